@@ -1,0 +1,18 @@
+#pragma once
+
+// The engine's conversion between 8-bit R, G, B and its Cb, Cr, Y planes. Not the JFIF
+// conversion: the forward matrix is rounded, and the inverse keeps only the chroma terms.
+
+namespace JPEG {
+
+struct YCbCr {
+    unsigned char Cb, Cr, Y;
+};
+struct Rgb {
+    unsigned char R, G, B;
+};
+
+YCbCr RgbToYCbCr(unsigned char r, unsigned char g, unsigned char b);
+Rgb YCbCrToRgb(unsigned char cb, unsigned char cr, unsigned char y);
+
+} // namespace JPEG

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Per-block statistics read from a JPEG file's quantised DCT coefficients (component 0):
+// every 8x8 block is classed flat, textured or detailed, and its significant
+// high-frequency coefficients are counted. No pixel is decoded.
+
+namespace JPEG {
+
+enum BlockTypeEnum { Flat = 0, Textured = 1, Detailed = 2, Outside = 3 };
+
+// Result of classifying one block.
+struct BlockClass {
+    BlockTypeEnum type;
+    int count; // significant high-frequency coefficients
+};
+
+class DJpegMetrics {
+public:
+    DJpegMetrics() = default;
+    virtual ~DJpegMetrics() = default;
+
+    // false when the file cannot be opened or ReadJpegStream fails.
+    bool ReadJpegFile(const std::string& fileName);
+    // Replaces the grid on success; on failure the previous grid is kept. Safe to run in
+    // several threads at once on different objects (no global error state).
+    bool ReadJpegStream(std::FILE* stream);
+
+    // Outside with count 0 off the grid.
+    BlockTypeEnum BlockClassAt(int column, int row, int* count = nullptr) const;
+
+    // coefficients and quantisation values in natural (row-major) order.
+    static BlockClass ClassifyBlock(const std::int16_t coefficients[64],
+                                    const std::uint16_t quantisation[64]);
+
+    int WidthInBlocks() const { return m_nWidthInBlocks; }
+    int HeightInBlocks() const { return m_nHeightInBlocks; }
+
+private:
+    std::int32_t m_nWidthInBlocks = 0;
+    std::int32_t m_nHeightInBlocks = 0;
+    std::vector<BlockTypeEnum> m_vBlockClasses;
+    std::vector<std::int32_t> highFrequencyCount;
+};
+
+} // namespace JPEG
