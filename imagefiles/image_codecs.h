@@ -1,0 +1,35 @@
+// The format routines behind rastra::SimpleImageLoader. The readers refuse a
+// picture whose pixel memory would exceed maxPictureBytes before allocating
+// it; the writers replace their target only after a complete, checked write.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "imagefiles/byte_buffer.h"
+#include "imaging/image.h"
+
+namespace rastra {
+
+class File;
+
+bool ReadBmp(const std::string& name, Image& image,
+             std::uint64_t maxPictureBytes = kMaxPictureBytes);
+bool WriteBmp(const std::string& name, const Image& image);
+// Checks the file header's signature and the information header's size;
+// reports the stored offset of the pixel data.
+bool CheckBmpHeader(File& file, std::uint32_t& pixelOffset);
+
+// With captureApp1, app1 receives the payload of the file's first APP1 segment.
+bool ReadJpeg(const std::string& name, Image& image, bool captureApp1, ByteBuffer& app1,
+              std::uint64_t maxPictureBytes = kMaxPictureBytes);
+// quality is clamped to 0..100; with writeApp1 a non-empty app1 becomes an
+// APP1 segment right after the JFIF header.
+bool WriteJpeg(const std::string& name, const Image& image, int quality, bool writeApp1,
+               const ByteBuffer& app1);
+
+bool ReadPng(const std::string& name, Image& image,
+             std::uint64_t maxPictureBytes = kMaxPictureBytes);
+bool WritePng(const std::string& name, const Image& image);
+
+} // namespace rastra

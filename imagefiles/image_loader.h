@@ -1,0 +1,51 @@
+// The one entry point for reading and writing picture files: picks BMP, JPEG
+// or PNG from a code or the file name and keeps the APP1 (EXIF) payload of
+// the last JPEG read so a later JPEG save can carry it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "imagefiles/byte_buffer.h"
+#include "imaging/image.h"
+
+namespace rastra {
+
+enum FileFormat { ffBMP = 0, ffJPEG = 2, ffPNG = 3, ffByName = 9 };
+
+// Loaders are used as local objects of their concrete type, so the interface
+// has no virtual destructor (and cannot be deleted through).
+class ImageLoader {
+public:
+    virtual bool EnumFormats(const std::function<void(int)>& callback) = 0;
+    virtual bool IsAvailable() = 0;
+    virtual int FormatFromName(const std::string& name) = 0;
+    virtual bool Load(const std::string& name, Image& image, int format, bool captureApp1) = 0;
+    virtual bool Save(const std::string& name, const Image& image, int format, int quality,
+                      bool writeApp1) = 0;
+
+protected:
+    ~ImageLoader() = default;
+};
+
+class SimpleImageLoader : public ImageLoader {
+public:
+    // Calls the callback with ffBMP, ffJPEG, ffPNG in that order.
+    bool EnumFormats(const std::function<void(int)>& callback) override;
+    bool IsAvailable() override { return true; }
+    // By the extension of the part after the last backslash: jpg/jpeg, png,
+    // bmp (any case); ffByName for anything else.
+    int FormatFromName(const std::string& name) override;
+    // Empties the APP1 buffer first; with ffJPEG and captureApp1 it then
+    // holds the file's first APP1 payload.
+    bool Load(const std::string& name, Image& image, int format, bool captureApp1) override;
+    // quality (1..100) and writeApp1 matter for ffJPEG only.
+    bool Save(const std::string& name, const Image& image, int format, int quality,
+              bool writeApp1) override;
+    virtual void GetApp1(ByteBuffer& buffer);
+    virtual void SetApp1(const ByteBuffer& buffer);
+
+    ByteBuffer m_vApp1;
+};
+
+} // namespace rastra

@@ -1,0 +1,201 @@
+// JPEG files through libjpeg (version-62 interface): decoding to 8-bit RGB
+// bottom-up pictures with the first APP1 payload kept on request, and
+// baseline encoding at a given quality with that payload written back as an
+// APP1 segment right after the JFIF header.
+//
+// A library error leaves through the error exit with a longjmp. Each jump
+// target sits in a small function whose locals have no destructors and do
+// not change after setjmp; the codec record, the error manager (with its own
+// jmp_buf, so threads never share one) and the stream live in the caller,
+// which destroys them on every path.
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "imagefiles/image_codecs.h"
+#include "imagefiles/picture_limits.h"
+#include "imagefiles/safe_write.h"
+
+namespace rastra {
+
+namespace {
+
+struct JpegErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+// Formats no message: control goes straight back to the routine that set the target.
+void JpegJumpExit(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
+}
+
+struct DecoderGuard {
+    jpeg_decompress_struct* cinfo;
+    std::FILE* stream;
+    ~DecoderGuard() {
+        jpeg_destroy_decompress(cinfo);
+        std::fclose(stream);
+    }
+};
+
+struct EncoderGuard {
+    jpeg_compress_struct* cinfo;
+    ~EncoderGuard() { jpeg_destroy_compress(cinfo); }
+};
+
+bool StartDecoding(jpeg_decompress_struct* cinfo, JpegErrorManager* err, std::FILE* stream,
+                   bool captureApp1, std::uint64_t maxPictureBytes) {
+    if (setjmp(err->jump)) {
+        return false;
+    }
+    jpeg_create_decompress(cinfo);
+    jpeg_stdio_src(cinfo, stream);
+    if (captureApp1) {
+        jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+    }
+    jpeg_read_header(cinfo, TRUE);
+    cinfo->out_color_space = JCS_RGB;
+    // Refused before the decompressor allocates anything of the picture's size.
+    if (!PictureFits(cinfo->image_width, cinfo->image_height, 3, maxPictureBytes)) {
+        return false;
+    }
+    jpeg_start_decompress(cinfo);
+    return cinfo->output_components == 3;
+}
+
+// The file's first line lands in the last row, as a bottom-up picture requires.
+bool DecodeRows(jpeg_decompress_struct* cinfo, JpegErrorManager* err, unsigned char** rows) {
+    if (setjmp(err->jump)) {
+        return false;
+    }
+    JSAMPARRAY buffer =
+        (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                    cinfo->output_width * cinfo->output_components, 1);
+    while (cinfo->output_scanline < cinfo->output_height) {
+        if (jpeg_read_scanlines(cinfo, buffer, 1) != 1) {
+            return false;
+        }
+        std::memcpy(rows[cinfo->output_height - cinfo->output_scanline], buffer[0],
+                    static_cast<std::size_t>(cinfo->output_width) * 3);
+    }
+    return true;
+}
+
+bool FinishDecoding(jpeg_decompress_struct* cinfo, JpegErrorManager* err) {
+    if (setjmp(err->jump)) {
+        return false;
+    }
+    jpeg_finish_decompress(cinfo);
+    return true;
+}
+
+bool Encode(jpeg_compress_struct* cinfo, JpegErrorManager* err, std::FILE* stream, JDIMENSION width,
+            JDIMENSION height, unsigned char* const* lines, int quality, const unsigned char* app1,
+            unsigned app1Bytes) {
+    if (setjmp(err->jump)) {
+        return false;
+    }
+    jpeg_create_compress(cinfo);
+    jpeg_stdio_dest(cinfo, stream);
+    cinfo->image_width = width;
+    cinfo->image_height = height;
+    cinfo->input_components = 3;
+    cinfo->in_color_space = JCS_RGB;
+    jpeg_set_defaults(cinfo);
+    jpeg_set_quality(cinfo, quality, TRUE);
+    // Writes SOI and the JFIF APP0; the tables and the frame follow the first line.
+    jpeg_start_compress(cinfo, TRUE);
+    if (app1 != nullptr) {
+        jpeg_write_marker(cinfo, JPEG_APP0 + 1, app1, app1Bytes);
+    }
+    while (cinfo->next_scanline < cinfo->image_height) {
+        JSAMPROW line = lines[cinfo->next_scanline];
+        jpeg_write_scanlines(cinfo, &line, 1);
+    }
+    jpeg_finish_compress(cinfo);
+    return true;
+}
+
+} // namespace
+
+bool ReadJpeg(const std::string& name, Image& image, bool captureApp1, ByteBuffer& app1,
+              std::uint64_t maxPictureBytes) {
+    std::FILE* stream = std::fopen(name.c_str(), "rb");
+    if (stream == nullptr) {
+        return false;
+    }
+    JpegErrorManager err{};
+    jpeg_decompress_struct cinfo{};
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = JpegJumpExit;
+    DecoderGuard guard{&cinfo, stream};
+
+    if (!StartDecoding(&cinfo, &err, stream, captureApp1, maxPictureBytes)) {
+        return false;
+    }
+    image.Create(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), ifRGB,
+                 st8, orBottomUp);
+    if (!image.IsValid() || !DecodeRows(&cinfo, &err, image.m_ppRows)) {
+        return false;
+    }
+    if (captureApp1) {
+        for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker != nullptr;
+             marker = marker->next) {
+            if (marker->marker == JPEG_APP0 + 1) {
+                app1.assign(marker->data, marker->data + marker->data_length);
+                break;
+            }
+        }
+        // Reads on to the end of the image data; without capture the
+        // decompressor is destroyed unfinished.
+        if (!FinishDecoding(&cinfo, &err)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteJpeg(const std::string& name, const Image& image, int quality, bool writeApp1,
+               const ByteBuffer& app1) {
+    quality = std::clamp(quality, 0, 100);
+    // Everything that can be checked is checked before the disk is touched.
+    if (!image.IsValid() || image.m_nFormat != ifRGB || image.m_nSampleType != st8 ||
+        (writeApp1 && app1.size() > kMaxApp1Bytes)) {
+        return false;
+    }
+    // Lines in file order, top line first.
+    std::vector<unsigned char*> lines(static_cast<std::size_t>(image.m_nHeight));
+    for (int k = 0; k < image.m_nHeight; ++k) {
+        lines[k] = image.m_ppRows[image.m_nOrientation == orBottomUp ? image.m_nHeight - 1 - k : k];
+    }
+    const bool withApp1 = writeApp1 && !app1.empty();
+
+    SafeWrite target(name);
+    if (!target.Begin()) {
+        return false;
+    }
+    std::FILE* stream = std::fopen(target.TempName().c_str(), "wb");
+    if (stream == nullptr) {
+        return false;
+    }
+    JpegErrorManager err{};
+    jpeg_compress_struct cinfo{};
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = JpegJumpExit;
+    bool ok = false;
+    {
+        EncoderGuard guard{&cinfo};
+        ok = Encode(&cinfo, &err, stream, static_cast<JDIMENSION>(image.m_nWidth),
+                    static_cast<JDIMENSION>(image.m_nHeight), lines.data(), quality,
+                    withApp1 ? app1.data() : nullptr, static_cast<unsigned>(app1.size()));
+    }
+    ok = CloseChecked(stream) && ok;
+    return ok && target.Commit();
+}
+
+} // namespace rastra

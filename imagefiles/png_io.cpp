@@ -1,0 +1,202 @@
+// PNG files through libpng's whole-image calls. Grey, RGB and RGBA at 8 or
+// 16 bits map to ifGray/ifRGB/ifRGBA and st8/st16; 16-bit samples are
+// byte-swapped so they sit little-endian in memory. The library's default
+// error handling stays: it prints its message and jumps back to the target
+// set in a small function with nothing to destroy.
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <png.h>
+
+#include "imagefiles/image_codecs.h"
+#include "imagefiles/picture_limits.h"
+#include "imagefiles/safe_write.h"
+
+namespace rastra {
+
+namespace {
+
+struct ReadGuard {
+    png_structp png;
+    png_infop info;
+    std::FILE* stream;
+    ~ReadGuard() {
+        png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+        std::fclose(stream);
+    }
+};
+
+struct WriteGuard {
+    png_structp png;
+    png_infop info;
+    ~WriteGuard() { png_destroy_write_struct(&png, info != nullptr ? &info : nullptr); }
+};
+
+int FormatOfColourType(int colourType) {
+    switch (colourType) {
+    case PNG_COLOR_TYPE_GRAY:
+        return ifGray;
+    case PNG_COLOR_TYPE_RGB:
+        return ifRGB;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        return ifRGBA;
+    default:
+        return -1;
+    }
+}
+
+int SampleTypeOfDepth(int depth) {
+    return depth == 8 ? st8 : depth == 16 ? st16 : -1;
+}
+
+std::uint32_t GetU32BigEndian(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
+}
+
+// The whole-image read allocates every row before we see the header, so the
+// header is looked at first. False for a picture we would refuse anyway (an
+// unlisted colour type or depth, or too large); a stream that does not start
+// with a signature and IHDR passes on for the library to reject.
+bool HeaderAcceptable(std::FILE* stream, std::uint64_t maxPictureBytes) {
+    unsigned char head[33];
+    const std::size_t got = std::fread(head, 1, sizeof head, stream);
+    if (std::fseek(stream, 0, SEEK_SET) != 0) {
+        return false;
+    }
+    if (got != sizeof head || png_sig_cmp(head, 0, 8) != 0 ||
+        std::memcmp(head + 12, "IHDR", 4) != 0) {
+        return true;
+    }
+    const int format = FormatOfColourType(head[25]);
+    const int sampleType = SampleTypeOfDepth(head[24]);
+    if (format < 0 || sampleType < 0) {
+        return false;
+    }
+    return PictureFits(GetU32BigEndian(head + 16), GetU32BigEndian(head + 20),
+                       static_cast<std::uint64_t>(ChannelCount(format) * SampleBytes(sampleType)),
+                       maxPictureBytes);
+}
+
+bool Decode(png_structp png, png_infop info, std::FILE* stream) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_init_io(png, stream);
+    png_read_png(png, info, PNG_TRANSFORM_SWAP_ENDIAN, nullptr);
+    return true;
+}
+
+bool Encode(png_structp png, png_infop info, std::FILE* stream, png_uint_32 width,
+            png_uint_32 height, int depth, int colourType, png_bytepp lines) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_init_io(png, stream);
+    png_set_compression_level(png, 9);
+    png_set_compression_mem_level(png, 8);
+    png_set_compression_strategy(png, 0);
+    png_set_compression_window_bits(png, 15);
+    png_set_compression_method(png, 8);
+    png_set_compression_buffer_size(png, 8192);
+    png_set_IHDR(png, info, width, height, depth, colourType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_rows(png, info, lines);
+    png_write_png(png, info, PNG_TRANSFORM_SWAP_ENDIAN, nullptr);
+    return true;
+}
+
+} // namespace
+
+bool ReadPng(const std::string& name, Image& image, std::uint64_t maxPictureBytes) {
+    std::FILE* stream = std::fopen(name.c_str(), "rb");
+    if (stream == nullptr) {
+        return false;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr) {
+        std::fclose(stream);
+        return false;
+    }
+    ReadGuard guard{png, png_create_info_struct(png), stream};
+    if (guard.info == nullptr || !HeaderAcceptable(stream, maxPictureBytes) ||
+        !Decode(png, guard.info, stream)) {
+        return false;
+    }
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colourType = 0;
+    png_get_IHDR(png, guard.info, &width, &height, &depth, &colourType, nullptr, nullptr, nullptr);
+    const int format = FormatOfColourType(colourType);
+    const int sampleType = SampleTypeOfDepth(depth);
+    if (format < 0 || sampleType < 0) {
+        return false;
+    }
+    const int pixelBytes = ChannelCount(format) * SampleBytes(sampleType);
+    if (!PictureFits(width, height, static_cast<std::uint64_t>(pixelBytes), maxPictureBytes)) {
+        return false;
+    }
+    image.Create(static_cast<int>(width), static_cast<int>(height), format, sampleType, orBottomUp);
+    if (!image.IsValid()) {
+        return false;
+    }
+    // The file's top row lands in the last row of the bottom-up picture.
+    png_bytepp rows = png_get_rows(png, guard.info);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * pixelBytes;
+    for (png_uint_32 i = 0; i < height; ++i) {
+        std::memcpy(image.m_ppRows[i], rows[height - 1 - i], rowBytes);
+    }
+    return true;
+}
+
+bool WritePng(const std::string& name, const Image& image) {
+    // Everything that can be checked is checked before the disk is touched.
+    if (!image.IsValid()) {
+        return false;
+    }
+    int colourType = -1;
+    switch (image.m_nFormat) {
+    case ifGray:
+        colourType = PNG_COLOR_TYPE_GRAY;
+        break;
+    case ifRGB:
+        colourType = PNG_COLOR_TYPE_RGB;
+        break;
+    case ifRGBA:
+        colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+        break;
+    default:
+        return false;
+    }
+    const int depth = image.m_nSampleType == st8 ? 8 : image.m_nSampleType == st16 ? 16 : -1;
+    if (depth < 0) {
+        return false;
+    }
+    // Rows in file order, top line first.
+    std::vector<png_bytep> lines(static_cast<std::size_t>(image.m_nHeight));
+    for (int k = 0; k < image.m_nHeight; ++k) {
+        lines[k] = image.m_ppRows[image.m_nOrientation == orBottomUp ? image.m_nHeight - 1 - k : k];
+    }
+
+    SafeWrite target(name);
+    if (!target.Begin()) {
+        return false;
+    }
+    std::FILE* stream = std::fopen(target.TempName().c_str(), "wb");
+    if (stream == nullptr) {
+        return false;
+    }
+    bool ok = false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png != nullptr) {
+        WriteGuard guard{png, png_create_info_struct(png)};
+        ok = guard.info != nullptr &&
+             Encode(png, guard.info, stream, static_cast<png_uint_32>(image.m_nWidth),
+                    static_cast<png_uint_32>(image.m_nHeight), depth, colourType, lines.data());
+    }
+    ok = CloseChecked(stream) && ok;
+    return ok && target.Commit();
+}
+
+} // namespace rastra
