@@ -1,0 +1,89 @@
+// quellmark-cli: repairs JPEG photographs in a batch, each exactly as the desktop program's
+// "Process" does, and saves the results. Exit status 0 when every file was repaired, 1
+// when some failed, 2 for a usage error.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "cli/output_plan.h"
+#include "cli/progress_bar.h"
+#include "cli/repair_file.h"
+#include "cli/worker_pool.h"
+
+namespace {
+
+int UsageFailure(const std::string& message) {
+    std::fprintf(stderr, "quellmark-cli: %s\nTry 'quellmark-cli --help' for more information.\n",
+                 message.c_str());
+    return 2;
+}
+
+void ReportFailure(cli::ProgressBar& bar, const std::string& file, const std::string& reason) {
+    bar.Clear();
+    std::fprintf(stderr, "quellmark-cli: %s: %s\n", file.c_str(), reason.c_str());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const cli::ParseResult parsed = cli::ParseCommandLine({argv + 1, argv + argc});
+    switch (parsed.Status) {
+    case cli::ParseStatus::Help:
+        std::fputs(cli::UsageText().c_str(), stdout);
+        return 0;
+    case cli::ParseStatus::Version:
+        std::printf("%s\n", cli::kVersionText);
+        return 0;
+    case cli::ParseStatus::UsageError:
+        return UsageFailure(parsed.Error);
+    case cli::ParseStatus::Run:
+        break;
+    }
+    const cli::Options& options = parsed.Opts;
+    const cli::OutputPlan plan = cli::PlanOutputs(options);
+    if (!plan.UsageError.empty())
+        return UsageFailure(plan.UsageError);
+
+    std::vector<cli::RepairRequest> requests;
+    bool anyFailed = false;
+    cli::ProgressBar silent(false, 0);
+    for (std::size_t i = 0; i < plan.Files.size(); ++i) {
+        const cli::PlannedFile& f = plan.Files[i];
+        if (!f.Error.empty()) {
+            ReportFailure(silent, f.Input, f.Error);
+            anyFailed = true;
+            continue;
+        }
+        cli::RepairRequest r;
+        r.Input = f.Input;
+        r.Output = f.Output;
+        r.Format = f.Format;
+        r.Positions = options.Positions;
+        r.Seed = options.Seed;
+        r.Quality = options.Quality;
+        r.KeepExif = options.KeepExif;
+        requests.push_back(std::move(r));
+    }
+
+    cli::ProgressBar bar(!options.Quiet && isatty(STDERR_FILENO) == 1, requests.size());
+    const int jobs = options.Jobs > 0 ? options.Jobs : cli::AvailableProcessors();
+    cli::RunInWorkers(
+        requests.size(), jobs,
+        [&](std::size_t i, cli::PermilleFn progress, void* handle) {
+            return cli::RepairFile(requests[i], progress, handle);
+        },
+        [&](std::size_t i, const std::string& failure) {
+            if (!failure.empty()) {
+                ReportFailure(bar, requests[i].Input, failure);
+                anyFailed = true;
+            }
+            bar.FileDone(i);
+        },
+        [&](std::size_t i, int permille) { bar.Update(i, permille); });
+    bar.Finish();
+    return anyFailed ? 1 : 0;
+}

@@ -1,0 +1,48 @@
+// The command line of quellmark-cli: what it asks for, parsed without side effects so that
+// a usage error is found before any file is touched.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+enum class OutputFormat { Unset, Bmp, Jpg, Png };
+
+// The four slider positions of the desktop program, 0..100 each.
+struct SliderPositions {
+    int Blotch = 20;
+    int Artifacts = 20;
+    int Contrast = 0;
+    int Crispness = 4;
+};
+
+struct Options {
+    SliderPositions Positions;
+    std::uint32_t Seed = 1;
+    std::string Output; // empty: beside each input
+    OutputFormat Format = OutputFormat::Unset;
+    int Quality = 100;
+    bool KeepExif = true;
+    int Jobs = 0; // 0: one per processor this process may run on
+    bool Force = false;
+    bool Quiet = false;
+    std::vector<std::string> Inputs;
+};
+
+enum class ParseStatus { Run, Help, Version, UsageError };
+
+struct ParseResult {
+    ParseStatus Status = ParseStatus::Run;
+    Options Opts;
+    std::string Error; // for UsageError: what was wrong, one line
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+
+// The --help text, ending in a newline.
+std::string UsageText();
+inline constexpr const char* kVersionText = "quellmark-cli 1.1";
+
+} // namespace cli

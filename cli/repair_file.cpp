@@ -1,0 +1,110 @@
+#include "cli/repair_file.h"
+
+#include <new>
+
+#include "engine/gaussian_noise.h"
+#include "engine/jpeg_fixer.h"
+#include "engine/parameters.h"
+#include "imagefiles/image_loader.h"
+#include "imaging/image.h"
+
+namespace cli {
+namespace {
+
+// Turns the engine's steps into a share of the whole run, reporting only when it grows,
+// so that a slow reader of the progress never sees thousands of tiny updates.
+struct StepCounter {
+    PermilleFn Report = nullptr;
+    void* Handle = nullptr;
+    long long Total = 1;
+    long long Done = 0;
+    int Shown = -1;
+
+    static void Step(void* self, int step) {
+        auto* c = static_cast<StepCounter*>(self);
+        c->Done += step;
+        const long long permille = c->Done >= c->Total ? 1000 : c->Done * 1000 / c->Total;
+        if (permille > c->Shown && c->Report != nullptr) {
+            c->Shown = static_cast<int>(permille);
+            c->Report(c->Handle, c->Shown);
+        }
+    }
+};
+
+bool SaveResult(const RepairRequest& request, const rastra::GDIImage& result,
+                const rastra::ByteBuffer& exif) {
+    // The save command works on an RGB copy of the result picture.
+    rastra::GDIImage copy;
+    copy.Assign(result);
+    if (!copy.IsValid() || !copy.ConvertFormat(rastra::ifRGB))
+        return false;
+    rastra::SimpleImageLoader loader;
+    switch (request.Format) {
+    case OutputFormat::Bmp:
+        return loader.Save(request.Output, copy, rastra::ffBMP, 100, false);
+    case OutputFormat::Jpg:
+        loader.SetApp1(exif);
+        return loader.Save(request.Output, copy, rastra::ffJPEG, request.Quality,
+                           request.KeepExif && !exif.empty());
+    default:
+        if (!copy.ChangeOrientation(rastra::orBottomUp))
+            return false;
+        return loader.Save(request.Output, copy, rastra::ffPNG, 100, false);
+    }
+}
+
+std::string Repair(const RepairRequest& request, PermilleFn progress, void* handle) {
+    // Read as JPEG whatever the name says: the engine only repairs JPEG files, and a
+    // photo named "IMG_1.JPG~" or without extension deserves the same treatment.
+    rastra::SimpleImageLoader loader;
+    rastra::GDIImage picture;
+    if (!loader.Load(request.Input, picture, rastra::ffJPEG, true))
+        return "not a JPEG file";
+    rastra::ByteBuffer exif;
+    loader.GetApp1(exif);
+
+    // The working layout of the program: top-down rows, bytes B, G, R.
+    if (!picture.ChangeOrientation(rastra::orTopDown) || !picture.ConvertFormat(rastra::ifBGR))
+        return "cannot convert the picture to the working layout";
+
+    JPEG::DJpegFixer fixer;
+    if (!fixer.LoadPicture(picture, request.Input))
+        return "cannot read the block statistics";
+
+    // The result window starts as a copy of the source picture and is rendered over.
+    rastra::GDIImage result;
+    result.Assign(picture);
+    if (!result.IsValid())
+        return "not enough memory for the result picture";
+
+    const SliderPositions& p = request.Positions;
+    fixer.SetParameters(
+        JPEG::ParametersFromSliders(p.Blotch, p.Artifacts, p.Contrast, p.Crispness));
+    StepCounter counter;
+    counter.Report = progress;
+    counter.Handle = handle;
+    counter.Total = fixer.ProgressStepCount() > 0 ? fixer.ProgressStepCount() : 1;
+    fixer.SetProgress(&StepCounter::Step, &counter);
+
+    Randomizer::SetUniformState(request.Seed);
+    fixer.ProcessAll();
+    if (!fixer.RenderAll(&result))
+        return "cannot render the repaired picture";
+    fixer.SetProgress(nullptr, nullptr);
+
+    if (!SaveResult(request, result, exif))
+        return "cannot write " + request.Output;
+    return {};
+}
+
+} // namespace
+
+std::string RepairFile(const RepairRequest& request, PermilleFn progress, void* handle) {
+    try {
+        return Repair(request, progress, handle);
+    } catch (const std::bad_alloc&) {
+        return "not enough memory to repair this picture";
+    }
+}
+
+} // namespace cli

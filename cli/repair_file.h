@@ -1,0 +1,28 @@
+// One file's repair, done exactly as the desktop program's "Process" right after opening
+// it: the same reading, working layout, engine calls and saving steps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cli/cli_options.h"
+
+namespace cli {
+
+struct RepairRequest {
+    std::string Input;
+    std::string Output;
+    OutputFormat Format = OutputFormat::Png;
+    SliderPositions Positions;
+    std::uint32_t Seed = 1;
+    int Quality = 100;
+    bool KeepExif = true;
+};
+
+// Receives the share of the file done so far, 0..1000, each time it grows.
+using PermilleFn = void (*)(void* handle, int permille);
+
+// Returns an empty string on success, else the reason in a user's words.
+std::string RepairFile(const RepairRequest& request, PermilleFn progress, void* handle);
+
+} // namespace cli

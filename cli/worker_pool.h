@@ -1,0 +1,33 @@
+// Runs the repairs of a batch in forked worker processes, a bounded number at a time.
+//
+// Why processes and not threads: the uniform generator behind the noise is one state per
+// process, and a repair's noise must start from --seed whatever else runs. A worker
+// process per file gives each repair its own generator (and its own copy of every other
+// process-wide state of the libraries), so a file's output is the same for every --jobs
+// value without a lock around the render, loading, repairing and saving all run in
+// parallel, and a crash while repairing one file is reported for that file while the
+// batch goes on.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "cli/repair_file.h"
+
+namespace cli {
+
+// The work of one task, run inside the worker: returns "" on success or the reason of
+// the failure; reports its progress through the function and handle it is given.
+using TaskFn = std::function<std::string(std::size_t index, PermilleFn progress, void* handle)>;
+// Called in the calling process as each task ends, in the order they end.
+using FinishedFn = std::function<void(std::size_t index, const std::string& failure)>;
+using TaskProgressFn = std::function<void(std::size_t index, int permille)>;
+
+void RunInWorkers(std::size_t count, int jobs, const TaskFn& task, const FinishedFn& finished,
+                  const TaskProgressFn& progress);
+
+// The number of processors this process may run on (at least 1).
+int AvailableProcessors();
+
+} // namespace cli

@@ -1,0 +1,164 @@
+// The pixels quellmark-cli writes: those of the engine driven as the desktop's "Process"
+// drives it, independent of --jobs, fixed by --seed; the EXIF block carried into JPEG.
+#include <gtest/gtest.h>
+
+#include "cli_test_support.h"
+#include "engine/gaussian_noise.h"
+#include "engine/jpeg_fixer.h"
+#include "engine/parameters.h"
+#include "imagefiles/image_loader.h"
+
+namespace clitest {
+namespace {
+
+struct Positions {
+    int Blotch, Artifacts, Contrast, Crispness;
+};
+
+// The repair as the desktop program does it after opening a file, written out here
+// independently of the tool: read, working layout, engine, render into a copy.
+rastra::GDIImage RepairDirectly(const fs::path& file, Positions p, std::uint32_t seed,
+                                rastra::ByteBuffer* exif = nullptr) {
+    rastra::SimpleImageLoader loader;
+    rastra::GDIImage source;
+    EXPECT_TRUE(loader.Load(file.string(), source, rastra::ffByName, true));
+    if (exif != nullptr)
+        loader.GetApp1(*exif);
+    source.ChangeOrientation(rastra::orTopDown);
+    source.ConvertFormat(rastra::ifBGR);
+    JPEG::DJpegFixer fixer;
+    EXPECT_TRUE(fixer.LoadPicture(source, file.string()));
+    rastra::GDIImage result;
+    result.Assign(source);
+    fixer.SetParameters(
+        JPEG::ParametersFromSliders(p.Blotch, p.Artifacts, p.Contrast, p.Crispness));
+    Randomizer::SetUniformState(seed);
+    fixer.ProcessAll();
+    EXPECT_TRUE(fixer.RenderAll(&result));
+    return result;
+}
+
+struct PixelCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    Positions Expected;
+    std::uint32_t Seed;
+};
+
+class CliPixels : public CliTest, public ::testing::WithParamInterface<PixelCase> {};
+
+TEST_P(CliPixels, EqualTheEngineDrivenDirectly) {
+    // 70 x 52: partial blocks at the right and bottom edges.
+    const fs::path in = MakeSample("photo.jpg", 70, 52, 10);
+    std::vector<std::string> args = GetParam().Args;
+    args.insert(args.end(), {"-f", "bmp", in.string()});
+    const RunResult r = Run(QUELLMARK_CLI, args);
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+
+    int w = 0, h = 0;
+    std::vector<unsigned char> written;
+    ASSERT_TRUE(DecodeRgb(m_Dir / "photo.repaired.bmp", w, h, written));
+    const rastra::GDIImage expected = RepairDirectly(in, GetParam().Expected, GetParam().Seed);
+    ASSERT_EQ(w, expected.m_nWidth);
+    ASSERT_EQ(h, expected.m_nHeight);
+    const std::vector<unsigned char> want = PictureRgb(expected);
+    EXPECT_TRUE(written == want) << "the written pixels differ from the engine's";
+
+    // The source must actually have changed, or the comparison proves little.
+    int sw = 0, sh = 0;
+    std::vector<unsigned char> source;
+    ASSERT_TRUE(DecodeRgb(in, sw, sh, source));
+    EXPECT_NE(source, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliPixels,
+    ::testing::Values(PixelCase{"Defaults", {}, {20, 20, 0, 4}, 1},
+                      PixelCase{"Strength50", {"-s", "50"}, {50, 50, 0, 10}, 1},
+                      PixelCase{"Strength99", {"--strength=99"}, {99, 99, 0, 19}, 1},
+                      PixelCase{"AllAdvanced100",
+                                {"--blotch", "100", "--artifacts", "100", "--contrast", "100",
+                                 "--crispness", "100"},
+                                {100, 100, 100, 100},
+                                1},
+                      PixelCase{"PartlyAdvancedKeepsOtherDefaults",
+                                {"--artifacts", "30", "--crispness", "0"},
+                                {20, 30, 0, 0},
+                                1},
+                      PixelCase{"Seed", {"--seed", "123456789"}, {20, 20, 0, 4}, 123456789}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(CliTest, JpegOutputIsTheSaveCommandsFileWithTheSourceExif) {
+    const fs::path in = MakeSample("photo.jpg", 40, 24);
+    const RunResult r =
+        Run(QUELLMARK_CLI, {"--quality", "60", "-o", (m_Dir / "out.jpg").string(), in.string()});
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+
+    // The same result saved by hand as the save command does: RGB copy, EXIF, quality.
+    rastra::ByteBuffer exif;
+    rastra::GDIImage copy;
+    copy.Assign(RepairDirectly(in, {20, 20, 0, 4}, 1, &exif));
+    copy.ConvertFormat(rastra::ifRGB);
+    ASSERT_FALSE(exif.empty());
+    rastra::SimpleImageLoader loader;
+    loader.SetApp1(exif);
+    ASSERT_TRUE(loader.Save((m_Dir / "expected.jpg").string(), copy, rastra::ffJPEG, 60, true));
+    const std::string written = ReadBytes(m_Dir / "out.jpg");
+    EXPECT_TRUE(written == ReadBytes(m_Dir / "expected.jpg"));
+
+    const std::vector<std::string> app1 = App1Payloads(written);
+    ASSERT_EQ(app1.size(), 1u);
+    EXPECT_EQ(app1[0], App1Payloads(ReadBytes(in)).at(0)) << "EXIF not kept byte for byte";
+    EXPECT_EQ(app1[0], std::string(exif.begin(), exif.end()));
+    const std::vector<int> markers = MarkersBeforeScan(written);
+    ASSERT_GE(markers.size(), 2u);
+    EXPECT_EQ(markers[0], 0xE0);
+    EXPECT_EQ(markers[1], 0xE1);
+}
+
+TEST_F(CliTest, NoExifLeavesTheBlockOutAndChangesNothingElse) {
+    const fs::path in = MakeSample("photo.jpg", 40, 24);
+    const RunResult keep = Run(QUELLMARK_CLI, {"-o", (m_Dir / "keep.jpg").string(), in.string()});
+    const RunResult drop =
+        Run(QUELLMARK_CLI, {"--no-exif", "-o", (m_Dir / "drop.jpg").string(), in.string()});
+    ASSERT_EQ(keep.Exit, 0) << keep.Err;
+    ASSERT_EQ(drop.Exit, 0) << drop.Err;
+    const std::string kept = ReadBytes(m_Dir / "keep.jpg"), dropped = ReadBytes(m_Dir / "drop.jpg");
+    EXPECT_TRUE(App1Payloads(dropped).empty());
+    ASSERT_EQ(App1Payloads(kept).size(), 1u);
+    // Without the segment (4 bytes of marker and length plus the payload) the files agree.
+    const std::string payload = App1Payloads(kept)[0];
+    const std::size_t at = kept.find(payload) - 4;
+    EXPECT_TRUE(kept.substr(0, at) + kept.substr(at + 4 + payload.size()) == dropped);
+}
+
+TEST_F(CliTest, OutputDependsOnTheSeedButNotOnTheNumberOfJobs) {
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 5; ++i)
+        inputs.push_back(
+            MakeSample("p" + std::to_string(i) + ".jpg", 24 + 8 * i, 16 + 4 * i).string());
+    auto runInto = [&](const std::string& dir, std::vector<std::string> options) {
+        fs::create_directory(m_Dir / dir);
+        options.insert(options.end(), {"-o", (m_Dir / dir).string()});
+        options.insert(options.end(), inputs.begin(), inputs.end());
+        const RunResult r = Run(QUELLMARK_CLI, options);
+        EXPECT_EQ(r.Exit, 0) << r.Err;
+        std::vector<std::string> files;
+        for (int i = 0; i < 5; ++i)
+            files.push_back(ReadBytes(m_Dir / dir / ("p" + std::to_string(i) + ".repaired.png")));
+        return files;
+    };
+    const auto serial = runInto("serial", {"-j", "1", "--seed", "7"});
+    const auto parallel = runInto("parallel", {"-j", "4", "--seed", "7"});
+    const auto again = runInto("again", {"--jobs=3", "--seed=7"});
+    const auto otherSeed = runInto("other", {"-j", "4", "--seed", "8"});
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_FALSE(serial[i].empty());
+        EXPECT_TRUE(serial[i] == parallel[i]) << "file " << i << " depends on --jobs";
+        EXPECT_TRUE(serial[i] == again[i]) << "file " << i;
+        EXPECT_FALSE(serial[i] == otherSeed[i]) << "file " << i << " ignores --seed";
+    }
+}
+
+} // namespace
+} // namespace clitest

@@ -1,0 +1,152 @@
+#include "cli_test_support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "imagefiles/image_loader.h"
+
+namespace clitest {
+
+RunResult Run(const std::string& program, const std::vector<std::string>& args) {
+    // Capture through files rather than pipes: nothing can block however much is written.
+    std::string base = (fs::temp_directory_path() / "quellmark-cli-run-XXXXXX").string();
+    const int anchor = mkstemp(base.data());
+    const std::string out = base + ".out", err = base + ".err";
+
+    std::vector<std::string> argvStore{program};
+    argvStore.insert(argvStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argvStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    RunResult result;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (o < 0 || e < 0)
+            _exit(126);
+        dup2(o, STDOUT_FILENO);
+        dup2(e, STDERR_FILENO);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid)
+        result.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.Out = ReadBytes(out);
+    result.Err = ReadBytes(err);
+    fs::remove(out);
+    fs::remove(err);
+    if (anchor >= 0) {
+        close(anchor);
+        fs::remove(base);
+    }
+    return result;
+}
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+namespace {
+
+// Walks the marker segments from SOI to the first SOS, calling f(marker, payload).
+template <class F> void WalkSegments(const std::string& jpeg, F f) {
+    std::size_t at = 2;
+    if (jpeg.size() < 2 || static_cast<unsigned char>(jpeg[0]) != 0xFF ||
+        static_cast<unsigned char>(jpeg[1]) != 0xD8)
+        return;
+    while (at + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[at]) == 0xFF) {
+        const int marker = static_cast<unsigned char>(jpeg[at + 1]);
+        const std::size_t length =
+            static_cast<std::size_t>(static_cast<unsigned char>(jpeg[at + 2])) << 8 |
+            static_cast<unsigned char>(jpeg[at + 3]);
+        if (length < 2 || at + 2 + length > jpeg.size())
+            return;
+        f(marker, jpeg.substr(at + 4, length - 2));
+        if (marker == 0xDA)
+            return;
+        at += 2 + length;
+    }
+}
+
+} // namespace
+
+std::vector<std::string> App1Payloads(const std::string& jpeg) {
+    std::vector<std::string> payloads;
+    WalkSegments(jpeg, [&](int marker, const std::string& payload) {
+        if (marker == 0xE1)
+            payloads.push_back(payload);
+    });
+    return payloads;
+}
+
+std::vector<int> MarkersBeforeScan(const std::string& jpeg) {
+    std::vector<int> markers;
+    WalkSegments(jpeg, [&](int marker, const std::string&) { markers.push_back(marker); });
+    return markers;
+}
+
+std::vector<unsigned char> PictureRgb(const rastra::Image& picture) {
+    std::vector<unsigned char> rgb;
+    const bool bgr = picture.m_nFormat == rastra::ifBGR;
+    for (int k = 0; k < picture.m_nHeight; ++k) {
+        const int row = picture.m_nOrientation == rastra::orTopDown ? k : picture.m_nHeight - 1 - k;
+        const unsigned char* p = picture.m_ppRows[row];
+        for (int x = 0; x < picture.m_nWidth; ++x, p += 3) {
+            rgb.push_back(bgr ? p[2] : p[0]);
+            rgb.push_back(p[1]);
+            rgb.push_back(bgr ? p[0] : p[2]);
+        }
+    }
+    return rgb;
+}
+
+bool DecodeRgb(const fs::path& file, int& width, int& height, std::vector<unsigned char>& rgb) {
+    rastra::SimpleImageLoader loader;
+    rastra::GDIImage picture;
+    if (!loader.Load(file.string(), picture, rastra::ffByName, false) ||
+        (picture.m_nFormat != rastra::ifRGB && picture.m_nFormat != rastra::ifBGR))
+        return false;
+    width = picture.m_nWidth;
+    height = picture.m_nHeight;
+    rgb = PictureRgb(picture);
+    return true;
+}
+
+void CliTest::SetUp() {
+    std::string pattern = (fs::temp_directory_path() / "quellmark-cli-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    m_Dir = pattern;
+}
+
+void CliTest::TearDown() {
+    std::error_code ec;
+    fs::remove_all(m_Dir, ec);
+}
+
+fs::path CliTest::MakeSample(const std::string& name, int width, int height, int quality) {
+    const fs::path path = m_Dir / name;
+    const RunResult r =
+        Run(QUELLMARK_MAKE_SAMPLE,
+            {path.string(), "--size", std::to_string(width) + "x" + std::to_string(height),
+             "--quality", std::to_string(quality)});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    return path;
+}
+
+} // namespace clitest

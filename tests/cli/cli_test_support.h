@@ -1,0 +1,49 @@
+// Helpers of the command-line tests: running the real executables, a scratch directory per
+// test, and reading back what they wrote.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "imaging/image.h"
+
+namespace clitest {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int Exit = -1; // exit status, or 128 + signal
+    std::string Out, Err;
+};
+
+// Runs `program` with `args`, standard output and error captured.
+RunResult Run(const std::string& program, const std::vector<std::string>& args);
+
+std::string ReadBytes(const fs::path& file);
+void WriteBytes(const fs::path& file, const std::string& bytes);
+
+// Payloads of the file's APP1 segments, in file order, and the marker codes of all
+// segments up to the first SOS.
+std::vector<std::string> App1Payloads(const std::string& jpeg);
+std::vector<int> MarkersBeforeScan(const std::string& jpeg);
+
+// Decodes a file through the loader into R, G, B bytes, top line first; false if unreadable.
+bool DecodeRgb(const fs::path& file, int& width, int& height, std::vector<unsigned char>& rgb);
+// The pixels of an ifBGR or ifRGB picture as R, G, B bytes, top line first.
+std::vector<unsigned char> PictureRgb(const rastra::Image& picture);
+
+// A scratch directory under the system's temporary directory, removed afterwards.
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Makes a sample JPEG with quellmark-make-sample.
+    fs::path MakeSample(const std::string& name, int width = 48, int height = 40, int quality = 12);
+
+    fs::path m_Dir;
+};
+
+} // namespace clitest
