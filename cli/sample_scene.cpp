@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 namespace sample {
@@ -204,29 +203,40 @@ void DrawWiresAndFence(Canvas& c) {
         c.Fill(0.45 * c.W, y, 0.96 * c.W, y + 1, Rgb{240, 240, 230});
 }
 
-// 5 x 7 glyphs for the sign's text.
-const char* Glyph(char ch) {
+// 5 x 7 glyphs for the sign's text, one string of 5 dots per row.
+using GlyphRows = const char* [7];
+const GlyphRows* Glyph(char ch) {
+    static const GlyphRows q = {" ### ", "#   #", "#   #", "#   #", "# # #", "#  # ", " ## #"};
+    static const GlyphRows u = {"#   #", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "};
+    static const GlyphRows e = {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#####"};
+    static const GlyphRows l = {"#    ", "#    ", "#    ", "#    ", "#    ", "#    ", "#####"};
+    static const GlyphRows m = {"#   #", "## ##", "# # #", "# # #", "#   #", "#   #", "#   #"};
+    static const GlyphRows a = {" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"};
+    static const GlyphRows r = {"#### ", "#   #", "#   #", "#### ", "# #  ", "#  # ", "#   #"};
+    static const GlyphRows k = {"#   #", "#  # ", "# #  ", "##   ", "# #  ", "#  # ", "#   #"};
+    static const GlyphRows one = {"  #  ", " ##  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "};
+    static const GlyphRows dot = {"     ", "     ", "     ", "     ", "     ", " ##  ", " ##  "};
     switch (ch) {
     case 'Q':
-        return " ### #   ##   ##   ## # ##  #  ## #";
+        return &q;
     case 'U':
-        return "#   ##   ##   ##   ##   ##   # ### ";
+        return &u;
     case 'E':
-        return "######    #    #### #    #    #####";
+        return &e;
     case 'L':
-        return "#    #    #    #    #    #    #####";
+        return &l;
     case 'M':
-        return "#   ### ### # ## # ##   ##   ##   #";
+        return &m;
     case 'A':
-        return " ### #   ##   #######   ##   ##   #";
+        return &a;
     case 'R':
-        return "#### #   ##   #### # #  #  # #   #";
+        return &r;
     case 'K':
-        return "#   ##  # # #  ##   # #  #  # #   #";
+        return &k;
     case '1':
-        return "  #   ##    #    #    #    #   ### ";
+        return &one;
     case '.':
-        return "                              ##  ";
+        return &dot;
     default:
         return nullptr;
     }
@@ -242,12 +252,12 @@ void DrawSign(Canvas& c) {
     c.Fill(x0 + boardW / 2 - k, y0 + boardH, x0 + boardW / 2 + k, c.H, Rgb{80, 55, 30});
     c.Fill(x0, y0, x0 + boardW, y0 + boardH, Rgb{245, 245, 238});
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char* g = Glyph(text[i]);
-        if (g == nullptr || std::strlen(g) < 35)
+        const GlyphRows* g = Glyph(text[i]);
+        if (g == nullptr)
             continue;
         for (int gy = 0; gy < 7; ++gy)
             for (int gx = 0; gx < 5; ++gx)
-                if (g[gy * 5 + gx] == '#')
+                if ((*g)[gy][gx] == '#')
                     c.Fill(x0 + pad + (6 * static_cast<int>(i) + gx) * k, y0 + pad + gy * k,
                            x0 + pad + (6 * static_cast<int>(i) + gx + 1) * k,
                            y0 + pad + (gy + 1) * k, Rgb{15, 15, 20});
