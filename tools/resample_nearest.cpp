@@ -6,7 +6,7 @@
 
 #include "tools/resample.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -37,8 +37,10 @@ void ResampleNearest(int sw, int sh, const unsigned char* const* srcRows, int dw
         return;
     }
 
-    const int repX = static_cast<int>(sx + 1);
-    const int repY = static_cast<int>(sy + 1);
+    // A block never needs to be longer than the target side; the limit only keeps
+    // the conversion in range for extreme factors.
+    const int repX = static_cast<int>(std::min(sx + 1, double(dw)));
+    const int repY = static_cast<int>(std::min(sy + 1, double(dh)));
     const std::size_t rowBytes = std::size_t(dw) * bpp;
     std::vector<unsigned char> buffer(rowBytes, 0);
     for (int ys = 0; ys < sh; ++ys) {
