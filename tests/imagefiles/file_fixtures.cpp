@@ -1,0 +1,233 @@
+#include "file_fixtures.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace fixtures {
+
+namespace fs = std::filesystem;
+
+TempFolder::TempFolder() {
+    std::random_device seed;
+    for (int attempt = 0; attempt < 100 && m_dir.empty(); ++attempt) {
+        const fs::path candidate =
+            fs::temp_directory_path() / ("quellmark-files-" + std::to_string(seed()));
+        if (fs::create_directory(candidate)) {
+            m_dir = candidate.string();
+        }
+    }
+    if (m_dir.empty()) {
+        throw std::runtime_error("no temporary folder");
+    }
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(m_dir, ignored);
+}
+
+std::vector<std::string> TempFolder::Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void PutLE16(Bytes& bytes, std::size_t offset, std::uint16_t value) {
+    bytes.at(offset) = static_cast<unsigned char>(value);
+    bytes.at(offset + 1) = static_cast<unsigned char>(value >> 8);
+}
+
+void PutLE32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes.at(offset + i) = static_cast<unsigned char>(value >> (8 * i));
+    }
+}
+
+unsigned char Pattern(int x, int y, int c) {
+    return static_cast<unsigned char>((x * 29 + y * 71 + c * 97 + (x * y) % 13) & 0xFF);
+}
+
+Bytes EncodeJpeg(int width, int height, int components, const std::vector<Marker>& markers,
+                 int quality) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&cinfo, &out, &outSize);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    for (const Marker& marker : markers) {
+        jpeg_write_marker(&cinfo, marker.code, marker.payload.data(),
+                          static_cast<unsigned>(marker.payload.size()));
+    }
+    Bytes line(static_cast<std::size_t>(width) * components);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = static_cast<int>(cinfo.next_scanline);
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < components; ++c) {
+                line[x * components + c] = Pattern(x, y, c);
+            }
+        }
+        JSAMPROW row = line.data();
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes file(out, out + outSize);
+    free(out);
+    return file;
+}
+
+std::vector<Bytes> DecodeJpegRgb(const Bytes& file) {
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    std::vector<Bytes> lines;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        Bytes line(static_cast<std::size_t>(cinfo.output_width) * 3);
+        JSAMPROW row = line.data();
+        jpeg_read_scanlines(&cinfo, &row, 1);
+        lines.push_back(std::move(line));
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return lines;
+}
+
+std::vector<Segment> JpegSegments(const Bytes& file) {
+    std::vector<Segment> segments;
+    std::size_t pos = 0;
+    while (pos + 1 < file.size()) {
+        if (file[pos] != 0xFF) {
+            throw std::runtime_error("not at a marker");
+        }
+        const int marker = file[pos + 1];
+        pos += 2;
+        if (marker == 0xD8 || marker == 0xD9) {
+            segments.push_back({marker, {}});
+            if (marker == 0xD9) {
+                break;
+            }
+            continue;
+        }
+        const std::size_t length = static_cast<std::size_t>(file.at(pos) << 8 | file.at(pos + 1));
+        segments.push_back({marker, Bytes(file.begin() + pos + 2, file.begin() + pos + length)});
+        pos += length;
+        if (marker == 0xDA) {
+            // Entropy-coded data: 0xFF is followed by 0x00 (stuffing) or a restart marker.
+            while (pos + 1 < file.size() && !(file[pos] == 0xFF && file[pos + 1] != 0x00 &&
+                                              (file[pos + 1] < 0xD0 || file[pos + 1] > 0xD7))) {
+                ++pos;
+            }
+        }
+    }
+    return segments;
+}
+
+std::vector<Chunk> PngChunks(const Bytes& file) {
+    std::vector<Chunk> chunks;
+    std::size_t pos = 8;
+    while (pos + 12 <= file.size()) {
+        const std::size_t length = static_cast<std::size_t>(file[pos]) << 24 | file[pos + 1] << 16 |
+                                   file[pos + 2] << 8 | file[pos + 3];
+        Chunk chunk;
+        chunk.type.assign(file.begin() + pos + 4, file.begin() + pos + 8);
+        chunk.data.assign(file.begin() + pos + 8, file.begin() + pos + 8 + length);
+        chunks.push_back(std::move(chunk));
+        pos += 12 + length;
+    }
+    return chunks;
+}
+
+namespace {
+
+void AppendToBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void NoFlush(png_structp) {}
+
+// Only plain data here: a libpng error jumps back into this frame.
+bool EncodePngRows(png_structp png, png_infop info, Bytes* out, int width, int height,
+                   int colourType, int depth, png_bytepp rows, png_colorp palette) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_set_write_fn(png, out, AppendToBytes, NoFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                 depth, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_PLTE(png, info, palette, 1 << depth);
+    }
+    png_set_rows(png, info, rows);
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    return true;
+}
+
+} // namespace
+
+Bytes EncodePng(int width, int height, int colourType, int depth, const Bytes& rows) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    const std::size_t rowBytes = rows.size() / static_cast<std::size_t>(height);
+    std::vector<png_bytep> table(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        table[y] = const_cast<png_bytep>(rows.data() + y * rowBytes);
+    }
+    std::vector<png_color> palette(256);
+    for (int i = 0; i < 256; ++i) {
+        palette[i] =
+            png_color{static_cast<png_byte>(i), static_cast<png_byte>(i), static_cast<png_byte>(i)};
+    }
+    Bytes out;
+    const bool ok = EncodePngRows(png, info, &out, width, height, colourType, depth, table.data(),
+                                  palette.data());
+    png_destroy_write_struct(&png, &info);
+    if (!ok) {
+        throw std::runtime_error("PNG fixture failed");
+    }
+    return out;
+}
+
+} // namespace fixtures

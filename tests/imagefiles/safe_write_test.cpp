@@ -1,0 +1,162 @@
+// A failed save must leave an existing file exactly as it was and no
+// temporary file behind; a successful one replaces the file whole.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "file_fixtures.h"
+#include "imagefiles/image_loader.h"
+#include "imagefiles/safe_write.h"
+#include "picture_helpers.h"
+
+namespace {
+
+using fixtures::Bytes;
+
+const Bytes kOldBytes = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e', 0, 1, 2, 3};
+
+struct Writer {
+    const char* name;
+    int format;
+};
+
+const Writer kWriters[] = {
+    {"out.bmp", rastra::ffBMP}, {"out.jpg", rastra::ffJPEG}, {"out.png", rastra::ffPNG}};
+
+// Runs body in a child process and returns its exit status (-1 when it did not exit).
+template <typename Body> int InChild(Body body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A noisy picture, so that none of the formats compresses it much.
+void NoisyPicture(rastra::GDIImage& picture) {
+    picture.Create(96, 96, rastra::ifRGB, rastra::st8, rastra::orBottomUp);
+    unsigned state = 12345;
+    for (int y = 0; y < 96; ++y) {
+        for (int x = 0; x < 3 * 96; ++x) {
+            state = state * 1103515245u + 12345u;
+            picture.m_ppRows[y][x] = static_cast<unsigned char>(state >> 16);
+        }
+    }
+}
+
+class SafeSave : public testing::TestWithParam<Writer> {
+protected:
+    fixtures::TempFolder folder;
+    rastra::GDIImage picture;
+    void SetUp() override { NoisyPicture(picture); }
+};
+
+TEST_P(SafeSave, WriteFailingPartWayKeepsTheOldFileAndLeavesNoTemporary) {
+    const std::string target = folder.Path(GetParam().name);
+    const std::string fresh = folder.Path(std::string("new_") + GetParam().name);
+    fixtures::WriteFile(target, kOldBytes);
+    // Any write beyond 2000 bytes fails with EFBIG instead of a signal.
+    const int status = InChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{2000, 2000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        rastra::SimpleImageLoader loader;
+        const bool overwrote = loader.Save(target, picture, GetParam().format, 100, false);
+        const bool created = loader.Save(fresh, picture, GetParam().format, 100, false);
+        return overwrote || created ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(fixtures::ReadFile(target), kOldBytes);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{GetParam().name});
+}
+
+TEST_P(SafeSave, ReadOnlyFolderKeepsTheOldFileAndLeavesNoTemporary) {
+    const std::string target = folder.Path(GetParam().name);
+    fixtures::WriteFile(target, kOldBytes);
+    // The file stays writable, only the folder refuses new entries. Root
+    // ignores permissions, so the child then runs as an unprivileged user
+    // who owns the file.
+    chmod(folder.Dir().c_str(), 0555);
+    const bool asRoot = geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
+    }
+    const int status = InChild([&] {
+        if (asRoot && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            return 2;
+        }
+        rastra::SimpleImageLoader loader;
+        return loader.Save(target, picture, GetParam().format, 100, false) ? 1 : 0;
+    });
+    chmod(folder.Dir().c_str(), 0755);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(fixtures::ReadFile(target), kOldBytes);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{GetParam().name});
+}
+
+TEST_P(SafeSave, OverwriteReplacesTheContentAndKeepsThePermissions) {
+    const std::string target = folder.Path(GetParam().name);
+    fixtures::WriteFile(target, kOldBytes);
+    chmod(target.c_str(), 0640);
+    rastra::SimpleImageLoader loader;
+    ASSERT_TRUE(loader.Save(target, picture, GetParam().format, 100, false));
+    ASSERT_TRUE(loader.Save(folder.Path("copy"), picture, GetParam().format, 100, false));
+    EXPECT_EQ(fixtures::ReadFile(target), fixtures::ReadFile(folder.Path("copy")));
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"copy", GetParam().name}));
+}
+
+TEST_P(SafeSave, SaveThroughALinkReplacesTheLinkedFile) {
+    const std::string real = folder.Path(std::string("real_") + GetParam().name);
+    const std::string link = folder.Path(GetParam().name);
+    fixtures::WriteFile(real, kOldBytes);
+    std::filesystem::create_symlink(real, link);
+    rastra::SimpleImageLoader loader;
+    ASSERT_TRUE(loader.Save(link, picture, GetParam().format, 100, false));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_NE(fixtures::ReadFile(real), kOldBytes);
+    EXPECT_EQ(folder.Entries().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SafeSave, testing::ValuesIn(kWriters),
+                         [](const testing::TestParamInfo<Writer>& info) {
+                             return std::string(info.param.name).substr(4);
+                         });
+
+TEST(SafeWrite, TargetsThatCannotBeReplacedAreRefusedUntouched) {
+    fixtures::TempFolder folder;
+    std::filesystem::create_directory(folder.Path("dir"));
+    const std::string cases[] = {folder.Path("dir"), folder.Path("missing/x.bmp"),
+                                 folder.Path("dir") + "/"};
+    for (const std::string& target : cases) {
+        rastra::SafeWrite write(target);
+        EXPECT_FALSE(write.Begin()) << target;
+    }
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"dir"});
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path("dir")));
+}
+
+TEST(SafeWrite, DiscardedOrUncommittedWritesLeaveNothing) {
+    fixtures::TempFolder folder;
+    const std::string target = folder.Path("t.bin");
+    fixtures::WriteFile(target, kOldBytes);
+    {
+        rastra::SafeWrite write(target);
+        ASSERT_TRUE(write.Begin());
+        fixtures::WriteFile(write.TempName(), Bytes(100, 1));
+        EXPECT_EQ(folder.Entries().size(), 2u);
+    }
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"t.bin"});
+    EXPECT_EQ(fixtures::ReadFile(target), kOldBytes);
+}
+
+} // namespace
