@@ -37,6 +37,11 @@ public:
     static BlockClass ClassifyBlock(const std::int16_t coefficients[64],
                                     const std::uint16_t quantisation[64]);
 
+    // Replaces the grid with given classes and counts (row-major, width x height entries
+    // each), as a read would; false and nothing changed when the sizes do not match.
+    bool SetGrid(int width, int height, std::vector<BlockTypeEnum> classes,
+                 std::vector<std::int32_t> counts);
+
     int WidthInBlocks() const { return m_nWidthInBlocks; }
     int HeightInBlocks() const { return m_nHeightInBlocks; }
 

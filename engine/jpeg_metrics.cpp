@@ -1,0 +1,180 @@
+// Block statistics from the quantised DCT coefficients of component 0, read with
+// jpeg_read_coefficients: only header parsing and entropy decoding, no pixels.
+//
+// libjpeg reports fatal errors through its error_exit hook; ours jumps back to the read with
+// a jmp_buf that lives in the decompression's own error manager, so several reads may run in
+// different threads at once.
+#include "engine/jpeg_metrics.h"
+
+#include <csetjmp>
+#include <cstdlib>
+#include <utility>
+
+#include <jpeglib.h>
+
+namespace JPEG {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+void ErrorExit(j_common_ptr cinfo) {
+    ErrorManager* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::longjmp(manager->jump, 1);
+}
+
+// Warnings (such as premature end of data) do not stop the read, and nothing is printed.
+void OutputMessage(j_common_ptr) {}
+
+struct Grid {
+    int width = 0;
+    int height = 0;
+    std::vector<BlockTypeEnum> classes;
+    std::vector<std::int32_t> counts;
+};
+
+const JQUANT_TBL* QuantisationTable(const jpeg_decompress_struct& cinfo) {
+    if (cinfo.quant_tbl_ptrs[0] != nullptr)
+        return cinfo.quant_tbl_ptrs[0];
+    // Slot 0 left empty: the table component 0 itself references.
+    const jpeg_component_info& component = cinfo.comp_info[0];
+    if (component.quant_table != nullptr)
+        return component.quant_table;
+    if (component.quant_tbl_no >= 0 && component.quant_tbl_no < NUM_QUANT_TBLS)
+        return cinfo.quant_tbl_ptrs[component.quant_tbl_no];
+    return nullptr;
+}
+
+// Fills grid from the stream. The jump back from ErrorExit lands in this frame, where only
+// trivially destructible locals live; the grid belongs to the caller, which drops it when
+// this returns false.
+bool DecodeStatistics(std::FILE* stream, Grid& grid) {
+    // Zeroed, so that releasing it is safe even when creating it failed part way.
+    jpeg_decompress_struct cinfo{};
+    ErrorManager errors{};
+    cinfo.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = ErrorExit;
+    errors.pub.output_message = OutputMessage;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, stream);
+    jpeg_read_header(&cinfo, TRUE);
+
+    const J_COLOR_SPACE space = cinfo.jpeg_color_space;
+    if (space != JCS_GRAYSCALE && space != JCS_YCbCr && space != JCS_YCCK) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+
+    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&cinfo);
+    const jpeg_component_info& component = cinfo.comp_info[0];
+    const long long width = component.width_in_blocks;
+    const long long height = component.height_in_blocks;
+    const JQUANT_TBL* table = QuantisationTable(cinfo);
+    if (arrays == nullptr || width * height < 1 || table == nullptr) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+
+    grid.width = static_cast<int>(width);
+    grid.height = static_cast<int>(height);
+    grid.classes.resize(static_cast<std::size_t>(width * height));
+    grid.counts.resize(static_cast<std::size_t>(width * height));
+    for (int r = 0; r < grid.height; ++r) {
+        JBLOCKARRAY row = cinfo.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&cinfo),
+                                                        arrays[0], r, 1, FALSE);
+        for (int c = 0; c < grid.width; ++c) {
+            const BlockClass result = DJpegMetrics::ClassifyBlock(row[0][c], table->quantval);
+            const std::size_t index = static_cast<std::size_t>(r) * grid.width + c;
+            grid.classes[index] = result.type;
+            grid.counts[index] = result.count;
+        }
+    }
+
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+} // namespace
+
+bool DJpegMetrics::ReadJpegFile(const std::string& fileName) {
+    std::FILE* stream = std::fopen(fileName.c_str(), "rb");
+    if (stream == nullptr)
+        return false;
+    const bool result = ReadJpegStream(stream);
+    std::fclose(stream);
+    return result;
+}
+
+bool DJpegMetrics::ReadJpegStream(std::FILE* stream) {
+    if (stream == nullptr)
+        return false;
+    Grid grid;
+    if (!DecodeStatistics(stream, grid))
+        return false;
+    return SetGrid(grid.width, grid.height, std::move(grid.classes), std::move(grid.counts));
+}
+
+bool DJpegMetrics::SetGrid(int width, int height, std::vector<BlockTypeEnum> classes,
+                           std::vector<std::int32_t> counts) {
+    if (width < 1 || height < 1)
+        return false;
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (classes.size() != size || counts.size() != size)
+        return false;
+    m_nWidthInBlocks = width;
+    m_nHeightInBlocks = height;
+    m_vBlockClasses = std::move(classes);
+    highFrequencyCount = std::move(counts);
+    return true;
+}
+
+BlockTypeEnum DJpegMetrics::BlockClassAt(int column, int row, int* count) const {
+    if (column < 0 || row < 0 || column >= m_nWidthInBlocks || row >= m_nHeightInBlocks) {
+        if (count != nullptr)
+            *count = 0;
+        return Outside;
+    }
+    const std::size_t index = static_cast<std::size_t>(row) * m_nWidthInBlocks + column;
+    if (count != nullptr)
+        *count = highFrequencyCount[index];
+    return m_vBlockClasses[index];
+}
+
+BlockClass DJpegMetrics::ClassifyBlock(const std::int16_t coefficients[64],
+                                       const std::uint16_t quantisation[64]) {
+    int lowCount = 0, highCount = 0;
+    long long lowSum = 0, highSum = 0;
+    for (int i = 1; i < 64; ++i) {
+        const long long m = std::llabs(static_cast<long long>(quantisation[i]) * coefficients[i]);
+        if (m <= 5)
+            continue;
+        // The five positions with row + column < 3 are the low frequencies.
+        if (i / 8 + i % 8 < 3) {
+            ++lowCount;
+            lowSum += m;
+        } else {
+            ++highCount;
+            highSum += m;
+        }
+    }
+    const double lowMean = lowCount != 0 ? static_cast<double>(lowSum) / lowCount : 0.0;
+    const double highMean = highCount != 0 ? static_cast<double>(highSum) / highCount : 0.0;
+    BlockTypeEnum type;
+    if (highCount <= 7)
+        type = Flat;
+    else if (0.8 * highMean > lowMean)
+        type = Detailed;
+    else
+        type = Textured;
+    return {type, highCount};
+}
+
+} // namespace JPEG

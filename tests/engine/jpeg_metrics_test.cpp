@@ -1,0 +1,283 @@
+#include "engine/jpeg_metrics.h"
+
+#include <initializer_list>
+#include <thread>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "test_jpeg.h"
+
+namespace {
+
+using enginetest::JpegSpec;
+using enginetest::TempPath;
+using enginetest::WriteJpeg;
+
+// A coefficient block with the given (position, value) entries and a flat table q.
+struct ClassifyCase {
+    const char* name;
+    std::vector<std::pair<int, int>> coefficients;
+    int q;
+    JPEG::BlockTypeEnum type;
+    int count;
+};
+
+std::vector<std::pair<int, int>> HighFrequency(int n, int value) {
+    // Natural-order positions with row + column >= 3.
+    std::vector<std::pair<int, int>> entries;
+    for (int i = 1; i < 64 && static_cast<int>(entries.size()) < n; ++i)
+        if (i / 8 + i % 8 >= 3)
+            entries.push_back({i, value});
+    return entries;
+}
+
+std::vector<std::pair<int, int>> Plus(std::vector<std::pair<int, int>> a,
+                                      std::initializer_list<std::pair<int, int>> b) {
+    a.insert(a.end(), b);
+    return a;
+}
+
+class ClassifyBlock : public testing::TestWithParam<ClassifyCase> {};
+
+TEST_P(ClassifyBlock, ClassAndCount) {
+    const ClassifyCase& c = GetParam();
+    std::int16_t coefficients[64] = {};
+    std::uint16_t q[64];
+    for (auto& v : q)
+        v = static_cast<std::uint16_t>(c.q);
+    for (auto [i, v] : c.coefficients)
+        coefficients[i] = static_cast<std::int16_t>(v);
+    const JPEG::BlockClass result = JPEG::DJpegMetrics::ClassifyBlock(coefficients, q);
+    EXPECT_EQ(result.type, c.type);
+    EXPECT_EQ(result.count, c.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClassifyBlock,
+    testing::Values(
+        ClassifyCase{"AllZero", {}, 1, JPEG::Flat, 0},
+        ClassifyCase{"DcIgnored", {{0, 30000}}, 16, JPEG::Flat, 0},
+        ClassifyCase{"SevenIsFlat", HighFrequency(7, 40), 1, JPEG::Flat, 7},
+        ClassifyCase{"EightNoLowIsDetailed", HighFrequency(8, 6), 1, JPEG::Detailed, 8},
+        // Significance is strict: magnitude 5 does not count, 6 does, with either sign.
+        ClassifyCase{"MagnitudeFiveIgnored", HighFrequency(20, 5), 1, JPEG::Flat, 0},
+        ClassifyCase{"QuantisedMagnitudeFive", HighFrequency(20, -1), 5, JPEG::Flat, 0},
+        ClassifyCase{"NegativeSixCounts", HighFrequency(9, -2), 3, JPEG::Detailed, 9},
+        // 0.8 x high mean 10 = low mean 8: equality is textured; low mean 7 is detailed.
+        ClassifyCase{"EqualMeansTextured", Plus(HighFrequency(8, 10), {{1, 8}}), 1, JPEG::Textured,
+                     8},
+        ClassifyCase{"LowMeanBelowDetailed", Plus(HighFrequency(8, 10), {{1, 7}}), 1,
+                     JPEG::Detailed, 8},
+        // The five low positions (0,1) (0,2) (1,0) (1,1) (2,0); (0,3) (1,2) (2,1) (3,0) are
+        // high, so the count is 8 and the large low mean makes the block textured.
+        ClassifyCase{"LowPositions",
+                     {{1, 100},
+                      {2, 100},
+                      {8, 100},
+                      {9, 100},
+                      {16, 100},
+                      {3, 10},
+                      {10, 10},
+                      {17, 10},
+                      {24, 10},
+                      {4, 10},
+                      {11, 10},
+                      {18, 10},
+                      {25, 10}},
+                     1,
+                     JPEG::Textured,
+                     8},
+        // Products beyond 32 bits are still exact magnitudes.
+        ClassifyCase{"LargeProducts", HighFrequency(8, -32768), 65535, JPEG::Detailed, 8}),
+    [](const testing::TestParamInfo<ClassifyCase>& info) { return info.param.name; });
+
+TEST(DJpegMetrics, EmptyGridIsOutsideEverywhere) {
+    JPEG::DJpegMetrics metrics;
+    int count = 42;
+    EXPECT_EQ(metrics.BlockClassAt(0, 0, &count), JPEG::Outside);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(metrics.WidthInBlocks(), 0);
+}
+
+JpegSpec Colour(int w, int h, bool subsample) {
+    JpegSpec spec;
+    spec.width = w;
+    spec.height = h;
+    spec.subsampleChroma = subsample;
+    return spec;
+}
+
+JpegSpec Grey(int w, int h) {
+    JpegSpec spec;
+    spec.width = w;
+    spec.height = h;
+    spec.components = 1;
+    spec.input = JCS_GRAYSCALE;
+    spec.coded = JCS_GRAYSCALE;
+    return spec;
+}
+
+struct FileCase {
+    const char* name;
+    JpegSpec spec;
+    bool accepted;
+    int width, height; // block grid when accepted
+};
+
+class ReadJpegFile : public testing::TestWithParam<FileCase> {};
+
+TEST_P(ReadJpegFile, AcceptsLuminanceCodedFilesOnly) {
+    const FileCase& c = GetParam();
+    const std::string path = TempPath(std::string(c.name) + ".jpg");
+    ASSERT_TRUE(WriteJpeg(path, c.spec));
+    JPEG::DJpegMetrics metrics;
+    EXPECT_EQ(metrics.ReadJpegFile(path), c.accepted);
+    EXPECT_EQ(metrics.WidthInBlocks(), c.width);
+    EXPECT_EQ(metrics.HeightInBlocks(), c.height);
+    int count = -1;
+    EXPECT_EQ(metrics.BlockClassAt(c.width, 0, &count), JPEG::Outside);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(metrics.BlockClassAt(-1, 0), JPEG::Outside);
+    EXPECT_EQ(metrics.BlockClassAt(0, c.height), JPEG::Outside);
+    EXPECT_EQ(metrics.BlockClassAt(0, -1), JPEG::Outside);
+}
+
+JpegSpec RgbCoded() {
+    JpegSpec spec = Colour(16, 16, false);
+    spec.coded = JCS_RGB; // Adobe marker, no colour transform
+    return spec;
+}
+
+JpegSpec CmykCoded() {
+    JpegSpec spec = Colour(16, 16, false);
+    spec.components = 4;
+    spec.input = JCS_CMYK;
+    spec.coded = JCS_CMYK;
+    return spec;
+}
+
+JpegSpec Slot1(JpegSpec spec) {
+    spec.luminanceTableInSlot1 = true;
+    return spec;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadJpegFile,
+    testing::Values(FileCase{"Subsampled17x9", Colour(17, 9, true), true, 3, 2},
+                    FileCase{"FullChroma17x9", Colour(17, 9, false), true, 3, 2},
+                    FileCase{"Grey16x16", Grey(16, 16), true, 2, 2},
+                    FileCase{"OnePixel", Colour(1, 1, true), true, 1, 1},
+                    FileCase{"TableInSlot1", Slot1(Grey(24, 8)), true, 3, 1},
+                    FileCase{"RgbRefused", RgbCoded(), false, 0, 0},
+                    FileCase{"CmykRefused", CmykCoded(), false, 0, 0}),
+    [](const testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+
+// A 24 x 8 grey picture: blocks 0 and 2 uniform, block 1 a one-pixel checkerboard.
+JpegSpec Checkered(bool slot1) {
+    JpegSpec spec = Grey(24, 8);
+    spec.quality = 100;
+    spec.luminanceTableInSlot1 = slot1;
+    spec.pixels.resize(24 * 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 24; ++x)
+            spec.pixels[y * 24 + x] = (x >= 8 && x < 16 && (x + y) % 2) ? 230 : 30;
+    return spec;
+}
+
+TEST(DJpegMetrics, ClassesSitAtTheirBlocks) {
+    for (bool slot1 : {false, true}) {
+        const std::string path = TempPath(slot1 ? "checker1.jpg" : "checker0.jpg");
+        ASSERT_TRUE(WriteJpeg(path, Checkered(slot1)));
+        JPEG::DJpegMetrics metrics;
+        ASSERT_TRUE(metrics.ReadJpegFile(path));
+        int counts[3];
+        EXPECT_EQ(metrics.BlockClassAt(0, 0, &counts[0]), JPEG::Flat);
+        EXPECT_EQ(metrics.BlockClassAt(1, 0, &counts[1]), JPEG::Detailed);
+        EXPECT_EQ(metrics.BlockClassAt(2, 0, &counts[2]), JPEG::Flat);
+        EXPECT_EQ(counts[0], 0);
+        EXPECT_GE(counts[1], 8);
+        EXPECT_EQ(counts[2], 0);
+    }
+}
+
+std::vector<unsigned char> ValidJpegBytes() {
+    const std::string path = TempPath("valid.jpg");
+    JpegSpec spec = Colour(40, 40, true);
+    spec.pixels.resize(40 * 40 * 3);
+    for (std::size_t i = 0; i < spec.pixels.size(); ++i)
+        spec.pixels[i] = static_cast<unsigned char>((i * 37) % 251);
+    EXPECT_TRUE(WriteJpeg(path, spec));
+    return enginetest::ReadBytes(path);
+}
+
+TEST(DJpegMetrics, DamagedFilesFailAndKeepThePreviousGrid) {
+    const std::vector<unsigned char> valid = ValidJpegBytes();
+    ASSERT_GT(valid.size(), 400u);
+    const std::string good = TempPath("good.jpg");
+    enginetest::WriteBytes(good, valid);
+
+    struct Damage {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    };
+    const Damage damaged[] = {
+        {"empty", {}},
+        {"garbage", std::vector<unsigned char>(500, 0x5A)},
+        {"header cut", std::vector<unsigned char>(valid.begin(), valid.begin() + 100)},
+        {"only SOI", {0xFF, 0xD8}},
+    };
+    for (const Damage& d : damaged) {
+        JPEG::DJpegMetrics metrics;
+        ASSERT_TRUE(metrics.ReadJpegFile(good));
+        int before = -1;
+        const JPEG::BlockTypeEnum type = metrics.BlockClassAt(2, 3, &before);
+        const std::string path = TempPath("damaged.jpg");
+        enginetest::WriteBytes(path, d.bytes);
+        EXPECT_FALSE(metrics.ReadJpegFile(path)) << d.name;
+        EXPECT_EQ(metrics.WidthInBlocks(), 5) << d.name;
+        EXPECT_EQ(metrics.HeightInBlocks(), 5) << d.name;
+        int after = -2;
+        EXPECT_EQ(metrics.BlockClassAt(2, 3, &after), type) << d.name;
+        EXPECT_EQ(after, before) << d.name;
+    }
+    JPEG::DJpegMetrics metrics;
+    EXPECT_FALSE(metrics.ReadJpegFile(TempPath("does-not-exist.jpg")));
+    EXPECT_FALSE(metrics.ReadJpegStream(nullptr));
+}
+
+TEST(DJpegMetrics, DataCutInsideTheScanIsStillRead) {
+    // libjpeg only warns about a premature end of the entropy data.
+    const std::vector<unsigned char> valid = ValidJpegBytes();
+    const std::string path = TempPath("scan-cut.jpg");
+    enginetest::WriteBytes(path, std::vector<unsigned char>(valid.begin(), valid.end() - 200));
+    JPEG::DJpegMetrics metrics;
+    EXPECT_TRUE(metrics.ReadJpegFile(path));
+    EXPECT_EQ(metrics.WidthInBlocks(), 5);
+}
+
+TEST(DJpegMetrics, ReadsInParallelThreads) {
+    // Each read has its own error state: failures in one thread do not disturb another.
+    const std::string good = TempPath("parallel.jpg");
+    enginetest::WriteBytes(good, ValidJpegBytes());
+    const std::string bad = TempPath("parallel-bad.jpg");
+    enginetest::WriteBytes(bad, std::vector<unsigned char>(300, 0x00));
+    std::vector<int> failures(8, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 40; ++i) {
+                JPEG::DJpegMetrics metrics;
+                const bool useGood = (i + t) % 2 == 0;
+                if (metrics.ReadJpegFile(useGood ? good : bad) != useGood ||
+                    metrics.WidthInBlocks() != (useGood ? 5 : 0))
+                    ++failures[t];
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, std::vector<int>(8, 0));
+}
+
+} // namespace
