@@ -1,0 +1,108 @@
+#include "tests/ui/ui_fixture.h"
+
+#include "engine/gaussian_noise.h"
+#include "engine/jpeg_fixer.h"
+#include "engine/parameters.h"
+#include "imagefiles/image_loader.h"
+#include "imaging/image.h"
+#include "ui/main_form.h"
+#include "ui/startup.h"
+
+#include <QApplication>
+#include <QFile>
+#include <cstring>
+
+void UiTest::SetUp() {
+    SetUpWith({});
+}
+
+void UiTest::SetUpWith(const std::function<TMainForm*()>& makeMainForm) {
+    ASSERT_TRUE(m_dir.isValid());
+    CreateForms(makeMainForm);
+    MainForm->TeMessage1.SetSink([this](const QString& text) { m_messages << text; });
+    MainForm->TeMessage1.SetQuestionSink([this](const QString& text) {
+        m_questions << text;
+        return m_answerYes;
+    });
+    MainForm->show();
+    QApplication::setActiveWindow(MainForm);
+    QApplication::processEvents();
+}
+
+void UiTest::TearDown() {
+    DestroyForms();
+}
+
+QString UiTest::MakeJpeg(const QString& fileName, int width, int height,
+                         const rastra::ByteBuffer* exif, int quality) {
+    rastra::GDIImage picture;
+    picture.Create(width, height, rastra::ifRGB, rastra::st8, rastra::orTopDown);
+    for (int y = 0; y < height; ++y) {
+        unsigned char* row = picture.m_ppRows[y];
+        for (int x = 0; x < width; ++x) {
+            const unsigned hash = (unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u);
+            const int texture = int(hash % 23u);
+            const bool disc =
+                (x - width / 3) * (x - width / 3) + (y - height / 2) * (y - height / 2) <
+                (height / 4) * (height / 4);
+            row[3 * x + 0] = static_cast<unsigned char>(disc ? 220 - texture : (x * 255) / width);
+            row[3 * x + 1] = static_cast<unsigned char>(disc ? 60 : (y * 255) / height);
+            row[3 * x + 2] = static_cast<unsigned char>(((x / 16 + y / 16) % 2) * 90 + texture);
+        }
+    }
+    const QString path = Path(fileName);
+    rastra::SimpleImageLoader loader;
+    if (exif)
+        loader.SetApp1(*exif);
+    EXPECT_TRUE(loader.Save(QFile::encodeName(path).toStdString(), picture, rastra::ffJPEG, quality,
+                            exif != nullptr));
+    return path;
+}
+
+void UiTest::OpenThroughDialog(const QString& fileName) {
+    MainForm->OpenPicDlg.m_fnChooser = [fileName](TPicDialog& dialog) {
+        dialog.FileName = fileName;
+        return true;
+    };
+    MainForm->AcOpenExecute();
+}
+
+void UiTest::SaveThroughDialog(const QString& name, int fileType) {
+    MainForm->SavePicDlg.m_fnChooser = [name, fileType](TPicDialog& dialog) {
+        dialog.FileName = name;
+        dialog.FilterIndex = fileType;
+        return true;
+    };
+    MainForm->AcSaveExecute();
+}
+
+std::unique_ptr<rastra::GDIImage> EngineResult(const QString& fileName, int blotch, int artifacts,
+                                               int contrast, int crispness) {
+    const std::string name = QFile::encodeName(fileName).toStdString();
+    rastra::SimpleImageLoader loader;
+    rastra::GDIImage picture;
+    EXPECT_TRUE(loader.Load(name, picture, rastra::ffJPEG, false));
+    picture.ChangeOrientation(rastra::orTopDown);
+    picture.ConvertFormat(rastra::ifBGR);
+    JPEG::DJpegFixer fixer;
+    EXPECT_TRUE(fixer.LoadPicture(picture, name));
+    fixer.SetParameters(JPEG::ParametersFromSliders(blotch, artifacts, contrast, crispness));
+    fixer.ProcessAll();
+    auto result = std::make_unique<rastra::GDIImage>();
+    result->Assign(picture);
+    Randomizer::SetUniformState(1);
+    EXPECT_TRUE(fixer.RenderAll(result.get()));
+    return result;
+}
+
+bool SamePixels(const rastra::GDIImage& a, const rastra::GDIImage& b) {
+    if (a.m_nWidth != b.m_nWidth || a.m_nHeight != b.m_nHeight || a.m_nFormat != b.m_nFormat ||
+        a.m_nOrientation != b.m_nOrientation)
+        return false;
+    const size_t rowBytes = size_t(a.m_nWidth) * (a.m_nFormat == rastra::ifGray ? 1 : 3);
+    for (int y = 0; y < a.m_nHeight; ++y) {
+        if (std::memcmp(a.m_ppRows[y], b.m_ppRows[y], rowBytes) != 0)
+            return false;
+    }
+    return true;
+}

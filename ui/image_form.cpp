@@ -1,0 +1,272 @@
+#include "ui/image_form.h"
+
+#include "imaging/image.h"
+#include "ui/canvas_context.h"
+#include "ui/main_form.h"
+#include "ui/progress_bar.h"
+#include "ui/scroll_bar.h"
+
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPainter>
+
+#include <algorithm>
+
+TImgForm* SrcImgForm = nullptr;
+TImgForm* TrgImgForm = nullptr;
+
+TImgForm::TImgForm(QWidget* parent)
+    : QWidget(parent), m_pImage(new rastra::GDIImage), m_pBuffer(new rastra::GDIImage) {
+    setMinimumSize(100, 100);
+    resize(523, 486);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(false);
+    // The window draws every pixel of its client area from its canvas.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    ScrollBar_Hor = new TScrollBar(Qt::Horizontal, this);
+    ScrollBar_Vert = new TScrollBar(Qt::Vertical, this);
+    ScrollBar_Hor->hide();
+    ScrollBar_Vert->hide();
+    connect(ScrollBar_Hor, &QScrollBar::valueChanged, this, [this] { ScrollBar_HorChange(); });
+    connect(ScrollBar_Vert, &QScrollBar::valueChanged, this, [this] { ScrollBar_VertChange(); });
+
+    TeLabel1 = new QLabel("Processing", this);
+    TeLabel1->setAlignment(Qt::AlignCenter);
+    QFont font("Arial");
+    font.setBold(true);
+    font.setPixelSize(24);
+    TeLabel1->setFont(font);
+    TeLabel1->resize(129, 29);
+    TeLabel1->hide();
+
+    TeProgressBar1 = new TProgressBar(this);
+    TeProgressBar1->resize(510, 33);
+    TeProgressBar1->hide();
+
+    m_canvas = QImage(size(), QImage::Format_RGB32);
+    EraseCanvas();
+    PlaceScrollBars();
+}
+
+TImgForm::~TImgForm() {
+    if (SrcImgForm == this)
+        SrcImgForm = nullptr;
+    if (TrgImgForm == this)
+        TrgImgForm = nullptr;
+    delete m_pImage;
+    delete m_pBuffer;
+}
+
+QMdiSubWindow* TImgForm::SubWindow() const {
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
+
+void TImgForm::SetCaption(const QString& caption) {
+    setWindowTitle(caption);
+    if (QMdiSubWindow* frame = SubWindow())
+        frame->setWindowTitle(caption);
+}
+
+void TImgForm::SetImage(const rastra::GDIImage& image) {
+    if (&image != m_pImage)
+        m_pImage->Assign(image);
+    if (&image != m_pBuffer)
+        m_pBuffer->Assign(image);
+    Relayout();
+}
+
+void TImgForm::SetZoom(double zoom) {
+    const int percent = int(zoom * 100 + 0.5);
+    m_dZoom = percent * 0.01;
+    int shown = percent;
+    if (m_dZoom > 5.0) {
+        m_dZoom = 5.0;
+        shown = 500;
+    }
+    if (!(m_dZoom >= 0.2)) {
+        m_dZoom = 0.2;
+        shown = 20;
+    }
+    SetCaption(QString("%1(%2%)").arg(m_sCaptionPrefix).arg(shown));
+    Relayout();
+}
+
+void TImgForm::EnablePaint() {
+    m_bPaintEnabled = true;
+    RepaintWindow();
+}
+
+void TImgForm::DisablePaint() {
+    m_bPaintEnabled = false;
+    RepaintWindow();
+}
+
+void TImgForm::ConfigureBar(TScrollBar* bar, int content, int view) {
+    if (view < content) {
+        // Re-applying the position after the range change clamps it to the new end.
+        const int position = bar->Position();
+        bar->SetRange(content, view);
+        bar->SetPosition(std::min(position, content - view));
+        if (bar->isHidden())
+            bar->show();
+    } else {
+        bar->SetRange(content, content);
+        bar->SetPosition(0);
+        if (!bar->isHidden())
+            bar->hide();
+        if (bar->Position() != 0)
+            bar->SetPosition(0);
+    }
+}
+
+void TImgForm::Relayout(bool repaintWindow) {
+    // 1. The view is the client area less the bars the picture needs; a bar taken
+    // for one direction can make the other direction need one too.
+    m_nViewWidth = width();
+    m_nViewHeight = height();
+    const int cw = int(m_pImage->m_nWidth * m_dZoom + 0.5);
+    const int ch = int(m_pImage->m_nHeight * m_dZoom + 0.5);
+    bool horCounted = false;
+    bool vertCounted = false;
+    for (bool changed = true; changed;) {
+        changed = false;
+        if (cw > m_nViewWidth && !horCounted) {
+            m_nViewHeight -= ScrollBar_Hor->height();
+            horCounted = changed = true;
+        }
+        if (ch > m_nViewHeight && !vertCounted) {
+            m_nViewWidth -= ScrollBar_Vert->width();
+            vertCounted = changed = true;
+        }
+    }
+    m_nDispWidth = std::min(m_nViewWidth, cw);
+    m_nDispHeight = std::min(m_nViewHeight, ch);
+
+    // 2. The bars count the content without rounding.
+    ConfigureBar(ScrollBar_Hor, int(m_pImage->m_nWidth * m_dZoom), m_nViewWidth);
+    ConfigureBar(ScrollBar_Vert, int(m_pImage->m_nHeight * m_dZoom), m_nViewHeight);
+    PlaceScrollBars();
+
+    // 3. and 4.
+    UpdateSourceRect();
+    PaintImage();
+
+    // 5. The progress display sits in the middle of the view.
+    TeLabel1->move(int((m_nViewWidth - TeLabel1->width()) * 0.5),
+                   int((m_nViewHeight - TeLabel1->height()) * 0.5));
+    TeProgressBar1->setGeometry(TeProgressBar1->x(), TeLabel1->y() + 32, m_nViewWidth,
+                                TeProgressBar1->height());
+
+    if (repaintWindow)
+        RepaintWindow();
+}
+
+void TImgForm::UpdateSourceRect() {
+    const int h = ScrollBar_Hor->Position();
+    const int v = ScrollBar_Vert->Position();
+    m_rcSource.left = int(h / m_dZoom + 0.5);
+    m_rcSource.top = int(v / m_dZoom + 0.5);
+    m_rcSource.right = int((h + m_nDispWidth) / m_dZoom + 0.5);
+    m_rcSource.bottom = int((v + m_nDispHeight) / m_dZoom + 0.5);
+}
+
+void TImgForm::PlaceScrollBars() {
+    const int t = TScrollBar::kThickness;
+    const bool hor = !ScrollBar_Hor->isHidden();
+    const bool vert = !ScrollBar_Vert->isHidden();
+    ScrollBar_Hor->setGeometry(0, height() - t, width() - (vert ? t : 0), t);
+    ScrollBar_Vert->setGeometry(width() - t, 0, t, height() - (hor ? t : 0));
+}
+
+void TImgForm::PaintImage() {
+    if (m_bPaintEnabled) {
+        rastra::GDIImage* picture = m_bShowBuffer ? m_pBuffer : m_pImage;
+        CanvasContext target(m_canvas);
+        picture->DrawRegion(&target, 0, 0, m_rcSource.left, m_rcSource.top, m_rcSource.right,
+                            m_rcSource.bottom, m_nDispWidth, m_nDispHeight, rastra::SRCCOPY);
+    }
+    update();
+}
+
+void TImgForm::EraseCanvas() {
+    m_canvas.fill(palette().color(QPalette::Button));
+}
+
+void TImgForm::RepaintWindow() {
+    EraseCanvas();
+    PaintImage();
+}
+
+void TImgForm::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_canvas);
+}
+
+void TImgForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_canvas = QImage(size(), QImage::Format_RGB32);
+    EraseCanvas();
+    PlaceScrollBars();
+    OnImgFormResize();
+    update();
+}
+
+void TImgForm::OnImgFormResize() {
+    if (!MainForm || !MainForm->m_bImageLoaded)
+        return;
+    MainForm->SyncScroll(this, ScrollBar_Hor->Position(), ScrollBar_Vert->Position());
+    Relayout(false);
+}
+
+bool TImgForm::IsActiveForm() const {
+    return MainForm && MainForm->ActiveImgForm() == this;
+}
+
+void TImgForm::ScrollBar_HorChange() {
+    if (IsActiveForm())
+        MainForm->SyncScroll(this, ScrollBar_Hor->Position(), ScrollBar_Vert->Position());
+    UpdateSourceRect();
+    PaintImage();
+}
+
+void TImgForm::ScrollBar_VertChange() {
+    if (IsActiveForm())
+        MainForm->SyncScroll(this, ScrollBar_Hor->Position(), ScrollBar_Vert->Position());
+    UpdateSourceRect();
+    PaintImage();
+}
+
+void TImgForm::ImageToWindow(int& x, int& y) const {
+    x = int(x * m_dZoom - ScrollBar_Hor->Position() + 0.5);
+    y = int(y * m_dZoom - ScrollBar_Vert->Position() + 0.5);
+}
+
+namespace {
+
+int Gcd(int p, int q) {
+    while (p != 0 && q != 0) {
+        if (p < q)
+            q = q % p;
+        else
+            p = p % q;
+    }
+    return p + q;
+}
+
+} // namespace
+
+void TImgForm::WindowToImage(int& x, int& y) const {
+    x += ScrollBar_Hor->Position();
+    y += ScrollBar_Vert->Position();
+    // a window pixels cover a whole number of picture pixels; snapping to a multiple
+    // of a lands the point on the start of a picture pixel.
+    const int p = int(m_dZoom * 100 + 0.5);
+    const int a = p / Gcd(100, p);
+    if (x % a != 0)
+        x -= x % a;
+    if (y % a != 0)
+        y -= y % a;
+    x = int(x / m_dZoom + 0.5);
+    y = int(y / m_dZoom + 0.5);
+}

@@ -1,0 +1,162 @@
+#pragma once
+// The main window: the frame holding the source and result image windows, the menu
+// bar and tool bar, the bottom panel with the repair sliders, "Process", "Default"
+// and "Advanced". It owns the repair engine and the EXIF block of the opened file,
+// runs the repair, the live preview and the file commands.
+
+#include "engine/jpeg_fixer.h"
+#include "imagefiles/byte_buffer.h"
+#include "ui/message_box.h"
+#include "ui/pic_dialog.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <vector>
+
+namespace rastra {
+class GDIImage;
+}
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMdiArea;
+class QMenuBar;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class TImgForm;
+class TTrackBar;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Puts an image window into the frame's client area (start-up creates two).
+    void AddImgForm(TImgForm* form);
+    // The image window whose frame is the active (or last active) child window.
+    TImgForm* ActiveImgForm() const;
+
+    // Commands (menu items and tool bar buttons share these actions).
+    void AcOpenExecute();
+    void AcSaveExecute();
+    void AcResizeExecute();
+    void AcExitExecute();
+    void Cascade2Execute();
+    void TileHorExecute();
+    void TileVerExecute();
+    void ZoomInExecute();
+    void ZoomOutExecute();
+    void FitExecute();
+    void AcMedianExecute();
+    void AcAboutExecute();
+    void HelpExecute();
+    void AcTutorialExecute();
+    void AcWebSiteExecute();
+    void SpeedButton8Click();
+
+    // Bottom panel.
+    void FormCreate();
+    void FilterClick();
+    void DefaultClick();
+    void AdvancedModeCheckClick();
+    void SetDefaultSliders();
+    void CoupleSliders();
+    void ApplyModeLayout(bool advanced);
+
+    // Opens a JPEG file into both windows and repairs it, as "Open" does after its
+    // dialog; used too for a file named on the command line or dropped on the window.
+    void OpenFile(const QString& fileName);
+    void SaveImage(const rastra::GDIImage& picture);
+    void SyncScroll(TImgForm* form, int horizontal, int vertical);
+
+    // Live preview.
+    void StartPreview();
+    void DrawPreview();
+    void ShowPlainResult();
+    void SliderMouseDown();
+    void SliderMouseUp();
+    void PreviewTimerTimer();
+    void OffTimerTimer();
+    void TB_RngQuantChange() { CoupleSliders(); }
+    void TB_DeRngQuantChange();
+    void TB_StretchContrastChange();
+    void TB_NoiseAdditionChange();
+
+    // The engine's progress callback; handle is the result window's progress bar.
+    static void ProgressStep(void* handle, int step);
+
+    JPEG::DJpegFixer m_Fixer;
+    rastra::ByteBuffer m_vExif;
+    bool m_bBusy = false;
+    bool m_bImageLoaded = false;
+    bool m_bAutoTile = false;
+    bool m_bPreviewPending = false;
+
+    QMdiArea* MdiArea;
+    QWidget* TePanel1;
+    QWidget* TePanel2;
+    QMenuBar* TeMenuBar1;
+    TTrackBar* TB_RngQuant;
+    TTrackBar* TB_DeRngQuant;
+    TTrackBar* TB_StretchContrast;
+    TTrackBar* TB_NoiseAddition;
+    QLabel* TeLabel1;
+    QLabel* TeLabel2;
+    QLabel* TeLabel3;
+    QLabel* TeLabel4;
+    QPushButton* Filter;
+    QPushButton* Default;
+    QCheckBox* AdvancedModeCheck;
+    QTimer* PreviewTimer;
+    QTimer* OffTimer;
+    TPicDialog OpenPicDlg;
+    TPicDialog SavePicDlg;
+    TMessageBox TeMessage1;
+
+    QAction* AcOpen;
+    QAction* AcSave;
+    QAction* AcResize;
+    QAction* AcExit;
+    QAction* Cascade2;
+    QAction* TileHor;
+    QAction* TileVer;
+    QAction* ZoomIn;
+    QAction* ZoomOut;
+    QAction* Fit;
+    QAction* AcMedian;
+    QAction* AcAbout;
+    QAction* Help;
+    QAction* AcTutorial;
+    QAction* AcWebSite;
+    // The tool bar's nine buttons from left to right; the last is "Change skin".
+    std::vector<QToolButton*> m_vToolButtons;
+
+protected:
+    // Steps 7 to 11 of Process: the engine's run over the whole picture into the
+    // result window. Virtual so that a test can make a run fail part-way.
+    virtual void ProcessPicture();
+
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    enum class TileDirection { kVertical, kHorizontal };
+
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateBottomPanel();
+    void MainFormResize();
+    void ClearImgFormFocus();
+    void Tile(TileDirection direction);
+    void FinishProcess();
+    void SetEngineParameters();
+    bool PreviewFits(int wx0, int wy0, int wx1, int wy1, int textWidth) const;
+
+    TileDirection m_nTileDirection = TileDirection::kVertical;
+};
+
+extern TMainForm* MainForm;

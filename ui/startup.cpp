@@ -1,0 +1,33 @@
+#include "ui/startup.h"
+
+#include "ui/image_form.h"
+#include "ui/jpg_quality_dialog.h"
+#include "ui/main_form.h"
+
+void CreateForms(const std::function<TMainForm*()>& makeMainForm) {
+    // The main window's constructor sets MainForm.
+    if (makeMainForm)
+        makeMainForm();
+    else
+        new TMainForm;
+    TrgImgForm = new TImgForm;
+    MainForm->AddImgForm(TrgImgForm);
+    SrcImgForm = new TImgForm;
+    MainForm->AddImgForm(SrcImgForm);
+    JPGQuality = new TJPGQuality(MainForm);
+
+    TrgImgForm->SetCaptionPrefix("Result ");
+    SrcImgForm->SetCaptionPrefix("Source Image ");
+    MainForm->TileVerExecute();
+    TrgImgForm->SetCaption(TrgImgForm->CaptionPrefix());
+    SrcImgForm->SetCaption(SrcImgForm->CaptionPrefix());
+}
+
+void DestroyForms() {
+    // The image windows and the dialog are children of the main window.
+    delete MainForm;
+    MainForm = nullptr;
+    SrcImgForm = nullptr;
+    TrgImgForm = nullptr;
+    JPGQuality = nullptr;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Start-up of the desktop program: creates the windows once each, in the program's
+// order, names and tiles the image windows; and tears them down at the end.
+
+#include <functional>
+
+class TMainForm;
+
+// Creates the main window, the result window, the source window and the JPEG
+// parameters dialog, sets the image windows' caption prefixes and titles and tiles
+// them side by side (source at the left). Sets the global window pointers.
+// makeMainForm, when given, constructs the main window (a test's own kind of it).
+void CreateForms(const std::function<TMainForm*()>& makeMainForm = {});
+// Destroys what CreateForms made; the global pointers are null afterwards.
+void DestroyForms();

@@ -1,0 +1,24 @@
+#include "ui/track_bar.h"
+
+#include <QMouseEvent>
+
+TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    setRange(0, 100);
+    setTickInterval(5);
+    setPageStep(10);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void TTrackBar::mousePressEvent(QMouseEvent* event) {
+    // Reported before the slider moves, so the preview shows the positions as they
+    // stand when the button goes down.
+    if (event->button() == Qt::LeftButton)
+        emit MouseDown();
+    QSlider::mousePressEvent(event);
+}
+
+void TTrackBar::mouseReleaseEvent(QMouseEvent* event) {
+    QSlider::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit MouseUp();
+}
