@@ -73,11 +73,17 @@ TAboutBox::TAboutBox(QWidget* parent)
     connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
 }
 
-void TAboutBox::CommentsClick() { OpenSupportMail(); }
+void TAboutBox::CommentsClick() {
+    OpenSupportMail();
+}
 
-void TAboutBox::Label1Click() { OpenWebSite(); }
+void TAboutBox::Label1Click() {
+    OpenWebSite();
+}
 
-void TAboutBox::OKButtonClick() { accept(); }
+void TAboutBox::OKButtonClick() {
+    accept();
+}
 
 void TAboutBox::showEvent(QShowEvent* event) {
     // Centred on the main window at every showing, not only the first one.

@@ -6,15 +6,25 @@
 
 #include <QUrl>
 
-QString HelpFilePath() { return ProgramDirectory() + QLatin1String(kHelpFileName); }
+QString HelpFilePath() {
+    return ProgramDirectory() + QLatin1String(kHelpFileName);
+}
 
-QString TutorialFilePath() { return ProgramDirectory() + QLatin1String(kTutorialFileName); }
+QString TutorialFilePath() {
+    return ProgramDirectory() + QLatin1String(kTutorialFileName);
+}
 
-void OpenHelp() { ShellOpen(QUrl::fromLocalFile(HelpFilePath())); }
+void OpenHelp() {
+    ShellOpen(QUrl::fromLocalFile(HelpFilePath()));
+}
 
-void OpenTutorial() { ShellOpen(QUrl::fromLocalFile(TutorialFilePath())); }
+void OpenTutorial() {
+    ShellOpen(QUrl::fromLocalFile(TutorialFilePath()));
+}
 
-void OpenWebSite() { ShellOpen(QUrl(QLatin1String(kWebSiteUrl))); }
+void OpenWebSite() {
+    ShellOpen(QUrl(QLatin1String(kWebSiteUrl)));
+}
 
 void OpenSupportMail() {
     ShellOpen(QUrl(QLatin1String("mailto:") + QLatin1String(kSupportAddress)));

@@ -4,7 +4,9 @@
 
 namespace {
 
-void DesktopOpen(const QUrl& target) { QDesktopServices::openUrl(target); }
+void DesktopOpen(const QUrl& target) {
+    QDesktopServices::openUrl(target);
+}
 
 ShellOpenFunction& Current() {
     static ShellOpenFunction open = DesktopOpen;
@@ -13,7 +15,9 @@ ShellOpenFunction& Current() {
 
 } // namespace
 
-void ShellOpen(const QUrl& target) { Current()(target); }
+void ShellOpen(const QUrl& target) {
+    Current()(target);
+}
 
 ShellOpenFunction SetShellOpen(ShellOpenFunction open) {
     ShellOpenFunction previous = std::move(Current());

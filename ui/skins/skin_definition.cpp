@@ -24,8 +24,7 @@ bool IsRealRole(QPalette::ColorRole role) {
 }
 
 bool IsRealGroup(QPalette::ColorGroup group) {
-    return group == QPalette::Active || group == QPalette::Inactive ||
-           group == QPalette::Disabled;
+    return group == QPalette::Active || group == QPalette::Inactive || group == QPalette::Disabled;
 }
 
 // "@palette [Group:]Role colour" — applies the colour, or does nothing when any

@@ -49,9 +49,8 @@ QString TSkinMenu::SkinFileName(const QAction* item) {
 
 void TSkinMenu::SelectSkin(QAction* item) {
     const QString fileName = SkinFileName(item);
-    m_Engine.SetSkinFile(fileName.isEmpty()
-                             ? QString()
-                             : ProgramDirectory() + QLatin1String("themes/") + fileName);
+    m_Engine.SetSkinFile(
+        fileName.isEmpty() ? QString() : ProgramDirectory() + QLatin1String("themes/") + fileName);
     emit SkinSelected(item);
     // Qt has already toggled the item that was clicked; the marks are set from
     // scratch so that exactly one stays, even when the checked item is chosen again.
@@ -60,12 +59,30 @@ void TSkinMenu::SelectSkin(QAction* item) {
     item->setChecked(true);
 }
 
-void TSkinMenu::CustomItem20Click() { SelectSkin(CustomItem20); }
-void TSkinMenu::CustomItem21Click() { SelectSkin(CustomItem21); }
-void TSkinMenu::CustomItem22Click() { SelectSkin(CustomItem22); }
-void TSkinMenu::CustomItem23Click() { SelectSkin(CustomItem23); }
-void TSkinMenu::CustomItem24Click() { SelectSkin(CustomItem24); }
-void TSkinMenu::CustomItem25Click() { SelectSkin(CustomItem25); }
-void TSkinMenu::CustomItem26Click() { SelectSkin(CustomItem26); }
-void TSkinMenu::CustomItem27Click() { SelectSkin(CustomItem27); }
-void TSkinMenu::CustomItem28Click() { SelectSkin(CustomItem28); }
+void TSkinMenu::CustomItem20Click() {
+    SelectSkin(CustomItem20);
+}
+void TSkinMenu::CustomItem21Click() {
+    SelectSkin(CustomItem21);
+}
+void TSkinMenu::CustomItem22Click() {
+    SelectSkin(CustomItem22);
+}
+void TSkinMenu::CustomItem23Click() {
+    SelectSkin(CustomItem23);
+}
+void TSkinMenu::CustomItem24Click() {
+    SelectSkin(CustomItem24);
+}
+void TSkinMenu::CustomItem25Click() {
+    SelectSkin(CustomItem25);
+}
+void TSkinMenu::CustomItem26Click() {
+    SelectSkin(CustomItem26);
+}
+void TSkinMenu::CustomItem27Click() {
+    SelectSkin(CustomItem27);
+}
+void TSkinMenu::CustomItem28Click() {
+    SelectSkin(CustomItem28);
+}
