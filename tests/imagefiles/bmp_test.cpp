@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <ostream>
+
 #include "file_fixtures.h"
 #include "imagefiles/image_loader.h"
 #include "picture_helpers.h"
@@ -71,6 +74,10 @@ struct ReadCase {
     Rows expected;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class BmpRead : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(BmpRead, GivesExactPixelsBottomUpInRgbOrder) {
@@ -124,13 +131,18 @@ struct BadCase {
 };
 
 BmpSpec TrueColour(std::int32_t width, std::int32_t height, std::size_t rowBytes) {
-    BmpSpec spec{width, height, 24};
+    BmpSpec spec;
+    spec.width = width;
+    spec.height = height;
     spec.rows.assign(rowBytes, 0x55);
     return spec;
 }
 
 BmpSpec Palette8(std::int32_t width, std::int32_t height, std::size_t rowBytes) {
-    BmpSpec spec{width, height, 8, 2, {{1, 1, 1}, {2, 2, 2}}};
+    BmpSpec spec = TrueColour(width, height, 0);
+    spec.bits = 8;
+    spec.colorsUsed = 2;
+    spec.palette = {{1, 1, 1}, {2, 2, 2}};
     spec.rows.assign(rowBytes, 1);
     return spec;
 }
@@ -149,6 +161,10 @@ Bytes Modified(BmpSpec spec, void (*change)(BmpSpec&)) {
 Bytes Truncated(Bytes file, std::size_t drop) {
     file.resize(file.size() - drop);
     return file;
+}
+
+void PrintTo(const BadCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
 class BmpRejects : public testing::TestWithParam<BadCase> {};

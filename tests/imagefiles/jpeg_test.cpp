@@ -166,17 +166,22 @@ TEST_F(JpegFiles, TopDownAndBottomUpPicturesGiveIdenticalFiles) {
     ASSERT_TRUE(loader.Save(folder.Path("td.jpg"), topDown, rastra::ffJPEG, 75, false));
     const Bytes file = fixtures::ReadFile(folder.Path("bu.jpg"));
     EXPECT_EQ(file, fixtures::ReadFile(folder.Path("td.jpg")));
-    // The top line goes first: the decoded file is the picture, upright.
-    rastra::GDIImage back;
-    ASSERT_TRUE(loader.Load(folder.Path("bu.jpg"), back, rastra::ffJPEG, false));
-    const auto lines = fixtures::LinesFromTop(back);
-    int worst = 0;
-    for (int y = 0; y < 11; ++y) {
-        for (int i = 0; i < 57; ++i) {
-            worst = std::max(worst, std::abs(lines[y][i] - fixtures::LineFromTop(bottomUp, y)[i]));
-        }
+}
+
+TEST_F(JpegFiles, TopLineIsWrittenFirst) {
+    // A vertical ramp survives compression well enough to tell up from down.
+    rastra::GDIImage ramp, back;
+    ramp.Create(16, 16, rastra::ifRGB, rastra::st8, rastra::orBottomUp);
+    for (int i = 0; i < 16; ++i) {
+        std::fill_n(ramp.m_ppRows[i], 48, static_cast<unsigned char>(i * 16));
     }
-    EXPECT_LT(worst, 64);
+    ASSERT_TRUE(loader.Save(folder.Path("ramp.jpg"), ramp, rastra::ffJPEG, 100, false));
+    const auto decoded = fixtures::DecodeJpegRgb(fixtures::ReadFile(folder.Path("ramp.jpg")));
+    ASSERT_EQ(decoded.size(), 16u);
+    for (int y = 0; y < 16; ++y) {
+        // Line y from the top is stored row 15 - y, value (15 - y) x 16.
+        EXPECT_NEAR(decoded[y][24], (15 - y) * 16, 8) << y;
+    }
 }
 
 TEST_F(JpegFiles, OnlyEightBitRgbIsWritten) {

@@ -28,6 +28,10 @@ struct Writer {
 const Writer kWriters[] = {
     {"out.bmp", rastra::ffBMP}, {"out.jpg", rastra::ffJPEG}, {"out.png", rastra::ffPNG}};
 
+void PrintTo(const Writer& writer, std::ostream* out) {
+    *out << writer.name;
+}
+
 // Runs body in a child process and returns its exit status (-1 when it did not exit).
 template <typename Body> int InChild(Body body) {
     const pid_t pid = fork();
