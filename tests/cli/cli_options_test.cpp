@@ -12,6 +12,10 @@ struct UsageCase {
     const char* Message;
 };
 
+std::ostream& operator<<(std::ostream& out, const UsageCase& c) {
+    return out << c.Name;
+}
+
 class CliUsage : public CliTest, public ::testing::WithParamInterface<UsageCase> {};
 
 TEST_P(CliUsage, ExitsWithTwoAndNamesTheProblem) {
@@ -21,7 +25,7 @@ TEST_P(CliUsage, ExitsWithTwoAndNamesTheProblem) {
         args.push_back(a == "IN" ? in.string() : a == "IN2" ? in2.string() : a);
     const auto before = std::distance(fs::directory_iterator(m_Dir), fs::directory_iterator());
 
-    const RunResult r = Run(QUELLMARK_CLI, args);
+    const RunResult r = RunTool(QUELLMARK_CLI, args);
 
     EXPECT_EQ(r.Exit, 2);
     EXPECT_NE(r.Err.find(std::string("quellmark-cli: ") + GetParam().Message), std::string::npos)
@@ -55,11 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"FlagWithValue", {"--force=yes", "IN"}, "option --force takes no value"},
         UsageCase{"SeveralInputsToAFile",
                   {"-o", "result.png", "IN", "IN2"},
-                  "--output must name an existing directory"}),
+                  "with several inputs, --output must name an existing directory"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(CliInfo, HelpListsEveryOptionAndVersionIsExact) {
-    const RunResult help = Run(QUELLMARK_CLI, {"--help"});
+    const RunResult help = RunTool(QUELLMARK_CLI, {"--help"});
     EXPECT_EQ(help.Exit, 0);
     EXPECT_EQ(help.Err, "");
     for (const char* option :
@@ -67,9 +71,9 @@ TEST(CliInfo, HelpListsEveryOptionAndVersionIsExact) {
           "-o, --output", "-f, --format", "--quality", "--no-exif", "-j, --jobs", "--force",
           "--quiet", "-h, --help", "--version"})
         EXPECT_NE(help.Out.find(option), std::string::npos) << option;
-    EXPECT_EQ(Run(QUELLMARK_CLI, {"-h"}).Out, help.Out);
+    EXPECT_EQ(RunTool(QUELLMARK_CLI, {"-h"}).Out, help.Out);
 
-    const RunResult version = Run(QUELLMARK_CLI, {"--version"});
+    const RunResult version = RunTool(QUELLMARK_CLI, {"--version"});
     EXPECT_EQ(version.Exit, 0);
     EXPECT_EQ(version.Out, "quellmark-cli 1.1\n");
 }

@@ -29,6 +29,10 @@ struct NamingCase {
     Kind Format;
 };
 
+std::ostream& operator<<(std::ostream& out, const NamingCase& c) {
+    return out << c.Name;
+}
+
 class CliNaming : public CliTest, public ::testing::WithParamInterface<NamingCase> {};
 
 TEST_P(CliNaming, WritesTheNamedFileInTheChosenFormat) {
@@ -39,7 +43,7 @@ TEST_P(CliNaming, WritesTheNamedFileInTheChosenFormat) {
         args.push_back(a == "IN"                 ? in.string()
                        : a.rfind("DIR/", 0) == 0 ? (m_Dir / a.substr(4)).string()
                                                  : a);
-    const RunResult r = Run(QUELLMARK_CLI, args);
+    const RunResult r = RunTool(QUELLMARK_CLI, args);
     ASSERT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(r.Err, "");
     const fs::path out = m_Dir / GetParam().Output;
@@ -71,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliTest, SeveralInputsGoIntoTheOutputDirectory) {
     const fs::path a = MakeSample("a.jpg"), b = MakeSample("b.jpeg");
     fs::create_directory(m_Dir / "out");
-    const RunResult r =
-        Run(QUELLMARK_CLI, {"-o", (m_Dir / "out").string(), "-f", "bmp", a.string(), b.string()});
+    const RunResult r = RunTool(
+        QUELLMARK_CLI, {"-o", (m_Dir / "out").string(), "-f", "bmp", a.string(), b.string()});
     ASSERT_EQ(r.Exit, 0) << r.Err;
     EXPECT_EQ(KindOf(ReadBytes(m_Dir / "out/a.repaired.bmp")), Kind::Bmp);
     EXPECT_EQ(KindOf(ReadBytes(m_Dir / "out/b.repaired.bmp")), Kind::Bmp);
@@ -83,13 +87,13 @@ TEST_F(CliTest, ExistingOutputIsKeptWithoutForceAndReplacedWithIt) {
     const fs::path out = m_Dir / "photo.repaired.png";
     WriteBytes(out, "keep me");
 
-    const RunResult refused = Run(QUELLMARK_CLI, {in.string()});
+    const RunResult refused = RunTool(QUELLMARK_CLI, {in.string()});
     EXPECT_EQ(refused.Exit, 1);
     EXPECT_EQ(refused.Err, "quellmark-cli: " + in.string() + ": " + out.string() +
                                " already exists (use --force to overwrite it)\n");
     EXPECT_EQ(ReadBytes(out), "keep me");
 
-    const RunResult forced = Run(QUELLMARK_CLI, {"--force", in.string()});
+    const RunResult forced = RunTool(QUELLMARK_CLI, {"--force", in.string()});
     EXPECT_EQ(forced.Exit, 0) << forced.Err;
     EXPECT_EQ(KindOf(ReadBytes(out)), Kind::Png);
 }
@@ -111,7 +115,7 @@ TEST_F(CliTest, AnInputIsNeverOverwrittenEvenWithForce) {
     };
     WriteBytes(m_Dir / "other.repaired.jpg", original); // an input that is also an output
     for (const auto& c : cases) {
-        const RunResult r = Run(QUELLMARK_CLI, c.Args);
+        const RunResult r = RunTool(QUELLMARK_CLI, c.Args);
         EXPECT_EQ(r.Exit, 1) << r.Err;
         EXPECT_NE(r.Err.find("is an input file; input files are never overwritten"),
                   std::string::npos)
@@ -127,7 +131,7 @@ TEST_F(CliTest, TwoInputsNeverShareAnOutput) {
     fs::create_directories(m_Dir / "out");
     const fs::path first = MakeSample("a/x.jpg", 32, 24), second = MakeSample("b/x.jpg", 40, 32);
     const RunResult r =
-        Run(QUELLMARK_CLI, {"-o", (m_Dir / "out").string(), first.string(), second.string()});
+        RunTool(QUELLMARK_CLI, {"-o", (m_Dir / "out").string(), first.string(), second.string()});
     EXPECT_EQ(r.Exit, 1);
     const fs::path out = m_Dir / "out" / "x.repaired.png";
     EXPECT_EQ(r.Err, "quellmark-cli: " + second.string() + ": the output " + out.string() +
@@ -180,9 +184,9 @@ TEST_F(CliTest, BadInputsAreReportedOneLineEachAndTheOthersAreRepaired) {
     WriteRgbCodedJpeg(rgb);
     fs::create_directory(m_Dir / "folder.jpg");
 
-    const RunResult r =
-        Run(QUELLMARK_CLI, {"-j", "3", good.string(), missing.string(), text.string(), png.string(),
-                            rgb.string(), (m_Dir / "folder.jpg").string(), good2.string()});
+    const RunResult r = RunTool(QUELLMARK_CLI, {"-j", "3", good.string(), missing.string(),
+                                                text.string(), png.string(), rgb.string(),
+                                                (m_Dir / "folder.jpg").string(), good2.string()});
     EXPECT_EQ(r.Exit, 1);
     for (const std::string& line :
          {missing.string() + ": cannot open the file (No such file or directory)",
@@ -202,7 +206,7 @@ TEST_F(CliTest, BadInputsAreReportedOneLineEachAndTheOthersAreRepaired) {
 TEST_F(CliTest, AnUnwritableOutputIsReported) {
     const fs::path in = MakeSample("photo.jpg");
     const fs::path out = m_Dir / "no-such-dir" / "x.png";
-    const RunResult r = Run(QUELLMARK_CLI, {"-o", out.string(), in.string()});
+    const RunResult r = RunTool(QUELLMARK_CLI, {"-o", out.string(), in.string()});
     EXPECT_EQ(r.Exit, 1);
     EXPECT_EQ(r.Err, "quellmark-cli: " + in.string() + ": cannot write " + out.string() + "\n");
 }

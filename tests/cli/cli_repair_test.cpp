@@ -17,8 +17,8 @@ struct Positions {
 
 // The repair as the desktop program does it after opening a file, written out here
 // independently of the tool: read, working layout, engine, render into a copy.
-rastra::GDIImage RepairDirectly(const fs::path& file, Positions p, std::uint32_t seed,
-                                rastra::ByteBuffer* exif = nullptr) {
+void RepairDirectly(const fs::path& file, Positions p, std::uint32_t seed, rastra::GDIImage& result,
+                    rastra::ByteBuffer* exif = nullptr) {
     rastra::SimpleImageLoader loader;
     rastra::GDIImage source;
     EXPECT_TRUE(loader.Load(file.string(), source, rastra::ffByName, true));
@@ -28,14 +28,12 @@ rastra::GDIImage RepairDirectly(const fs::path& file, Positions p, std::uint32_t
     source.ConvertFormat(rastra::ifBGR);
     JPEG::DJpegFixer fixer;
     EXPECT_TRUE(fixer.LoadPicture(source, file.string()));
-    rastra::GDIImage result;
     result.Assign(source);
     fixer.SetParameters(
         JPEG::ParametersFromSliders(p.Blotch, p.Artifacts, p.Contrast, p.Crispness));
     Randomizer::SetUniformState(seed);
     fixer.ProcessAll();
     EXPECT_TRUE(fixer.RenderAll(&result));
-    return result;
 }
 
 struct PixelCase {
@@ -45,6 +43,10 @@ struct PixelCase {
     std::uint32_t Seed;
 };
 
+std::ostream& operator<<(std::ostream& out, const PixelCase& c) {
+    return out << c.Name;
+}
+
 class CliPixels : public CliTest, public ::testing::WithParamInterface<PixelCase> {};
 
 TEST_P(CliPixels, EqualTheEngineDrivenDirectly) {
@@ -52,13 +54,14 @@ TEST_P(CliPixels, EqualTheEngineDrivenDirectly) {
     const fs::path in = MakeSample("photo.jpg", 70, 52, 10);
     std::vector<std::string> args = GetParam().Args;
     args.insert(args.end(), {"-f", "bmp", in.string()});
-    const RunResult r = Run(QUELLMARK_CLI, args);
+    const RunResult r = RunTool(QUELLMARK_CLI, args);
     ASSERT_EQ(r.Exit, 0) << r.Err;
 
     int w = 0, h = 0;
     std::vector<unsigned char> written;
     ASSERT_TRUE(DecodeRgb(m_Dir / "photo.repaired.bmp", w, h, written));
-    const rastra::GDIImage expected = RepairDirectly(in, GetParam().Expected, GetParam().Seed);
+    rastra::GDIImage expected;
+    RepairDirectly(in, GetParam().Expected, GetParam().Seed, expected);
     ASSERT_EQ(w, expected.m_nWidth);
     ASSERT_EQ(h, expected.m_nHeight);
     const std::vector<unsigned char> want = PictureRgb(expected);
@@ -90,14 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CliTest, JpegOutputIsTheSaveCommandsFileWithTheSourceExif) {
     const fs::path in = MakeSample("photo.jpg", 40, 24);
-    const RunResult r =
-        Run(QUELLMARK_CLI, {"--quality", "60", "-o", (m_Dir / "out.jpg").string(), in.string()});
+    const RunResult r = RunTool(
+        QUELLMARK_CLI, {"--quality", "60", "-o", (m_Dir / "out.jpg").string(), in.string()});
     ASSERT_EQ(r.Exit, 0) << r.Err;
 
     // The same result saved by hand as the save command does: RGB copy, EXIF, quality.
     rastra::ByteBuffer exif;
-    rastra::GDIImage copy;
-    copy.Assign(RepairDirectly(in, {20, 20, 0, 4}, 1, &exif));
+    rastra::GDIImage result, copy;
+    RepairDirectly(in, {20, 20, 0, 4}, 1, result, &exif);
+    copy.Assign(result);
     copy.ConvertFormat(rastra::ifRGB);
     ASSERT_FALSE(exif.empty());
     rastra::SimpleImageLoader loader;
@@ -118,9 +122,10 @@ TEST_F(CliTest, JpegOutputIsTheSaveCommandsFileWithTheSourceExif) {
 
 TEST_F(CliTest, NoExifLeavesTheBlockOutAndChangesNothingElse) {
     const fs::path in = MakeSample("photo.jpg", 40, 24);
-    const RunResult keep = Run(QUELLMARK_CLI, {"-o", (m_Dir / "keep.jpg").string(), in.string()});
+    const RunResult keep =
+        RunTool(QUELLMARK_CLI, {"-o", (m_Dir / "keep.jpg").string(), in.string()});
     const RunResult drop =
-        Run(QUELLMARK_CLI, {"--no-exif", "-o", (m_Dir / "drop.jpg").string(), in.string()});
+        RunTool(QUELLMARK_CLI, {"--no-exif", "-o", (m_Dir / "drop.jpg").string(), in.string()});
     ASSERT_EQ(keep.Exit, 0) << keep.Err;
     ASSERT_EQ(drop.Exit, 0) << drop.Err;
     const std::string kept = ReadBytes(m_Dir / "keep.jpg"), dropped = ReadBytes(m_Dir / "drop.jpg");
@@ -141,7 +146,7 @@ TEST_F(CliTest, OutputDependsOnTheSeedButNotOnTheNumberOfJobs) {
         fs::create_directory(m_Dir / dir);
         options.insert(options.end(), {"-o", (m_Dir / dir).string()});
         options.insert(options.end(), inputs.begin(), inputs.end());
-        const RunResult r = Run(QUELLMARK_CLI, options);
+        const RunResult r = RunTool(QUELLMARK_CLI, options);
         EXPECT_EQ(r.Exit, 0) << r.Err;
         std::vector<std::string> files;
         for (int i = 0; i < 5; ++i)

@@ -12,7 +12,7 @@
 
 namespace clitest {
 
-RunResult Run(const std::string& program, const std::vector<std::string>& args) {
+RunResult RunTool(const std::string& program, const std::vector<std::string>& args) {
     // Capture through files rather than pipes: nothing can block however much is written.
     std::string base = (fs::temp_directory_path() / "quellmark-cli-run-XXXXXX").string();
     const int anchor = mkstemp(base.data());
@@ -117,9 +117,15 @@ std::vector<unsigned char> PictureRgb(const rastra::Image& picture) {
 }
 
 bool DecodeRgb(const fs::path& file, int& width, int& height, std::vector<unsigned char>& rgb) {
+    // By the content, not the name: the tool may write any format under any name.
+    const std::string head = ReadBytes(file).substr(0, 4);
+    const int format = head.rfind("BM", 0) == 0         ? rastra::ffBMP
+                       : head.rfind("\xFF\xD8", 0) == 0 ? rastra::ffJPEG
+                       : head.rfind("\x89PNG", 0) == 0  ? rastra::ffPNG
+                                                        : -1;
     rastra::SimpleImageLoader loader;
     rastra::GDIImage picture;
-    if (!loader.Load(file.string(), picture, rastra::ffByName, false) ||
+    if (!loader.Load(file.string(), picture, format, false) ||
         (picture.m_nFormat != rastra::ifRGB && picture.m_nFormat != rastra::ifBGR))
         return false;
     width = picture.m_nWidth;
@@ -142,9 +148,9 @@ void CliTest::TearDown() {
 fs::path CliTest::MakeSample(const std::string& name, int width, int height, int quality) {
     const fs::path path = m_Dir / name;
     const RunResult r =
-        Run(QUELLMARK_MAKE_SAMPLE,
-            {path.string(), "--size", std::to_string(width) + "x" + std::to_string(height),
-             "--quality", std::to_string(quality)});
+        RunTool(QUELLMARK_MAKE_SAMPLE,
+                {path.string(), "--size", std::to_string(width) + "x" + std::to_string(height),
+                 "--quality", std::to_string(quality)});
     EXPECT_EQ(r.Exit, 0) << r.Err;
     return path;
 }

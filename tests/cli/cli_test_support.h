@@ -20,7 +20,7 @@ struct RunResult {
 };
 
 // Runs `program` with `args`, standard output and error captured.
-RunResult Run(const std::string& program, const std::vector<std::string>& args);
+RunResult RunTool(const std::string& program, const std::vector<std::string>& args);
 
 std::string ReadBytes(const fs::path& file);
 void WriteBytes(const fs::path& file, const std::string& bytes);

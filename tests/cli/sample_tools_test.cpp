@@ -24,7 +24,7 @@ TEST_F(CliTest, MakeSampleIsDeterministicSizedAndCarriesExif) {
 
     // The default is the stated size; a lower quality gives a smaller file.
     const fs::path def = m_Dir / "default.jpg";
-    ASSERT_EQ(Run(QUELLMARK_MAKE_SAMPLE, {def.string()}).Exit, 0);
+    ASSERT_EQ(RunTool(QUELLMARK_MAKE_SAMPLE, {def.string()}).Exit, 0);
     ASSERT_TRUE(DecodeRgb(def, w, h, rgb));
     EXPECT_EQ(w, 1024);
     EXPECT_EQ(h, 768);
@@ -39,7 +39,7 @@ TEST_F(CliTest, MakeSampleRefusesBadArguments) {
                                                  {"x.jpg", "--quality", "101"},
                                                  {"x.jpg", "--what"},
                                                  {"x.jpg", "y.jpg"}}) {
-        const RunResult r = Run(QUELLMARK_MAKE_SAMPLE, args);
+        const RunResult r = RunTool(QUELLMARK_MAKE_SAMPLE, args);
         EXPECT_EQ(r.Exit, 2) << (args.empty() ? "" : args.back());
         EXPECT_NE(r.Err.find("Usage: quellmark-make-sample"), std::string::npos);
     }
@@ -48,7 +48,7 @@ TEST_F(CliTest, MakeSampleRefusesBadArguments) {
 TEST_F(CliTest, DemoWritesThreeReadableFiles) {
     const fs::path in = MakeSample("in.jpg", 30, 21);
     const fs::path base = m_Dir / "demo";
-    const RunResult r = Run(QUELLMARK_DEMO, {in.string(), base.string()});
+    const RunResult r = RunTool(QUELLMARK_DEMO, {in.string(), base.string()});
     ASSERT_EQ(r.Exit, 0) << r.Err;
     int w = 0, h = 0;
     std::vector<unsigned char> source;
@@ -62,13 +62,14 @@ TEST_F(CliTest, DemoWritesThreeReadableFiles) {
         ASSERT_TRUE(DecodeRgb(out, ow, oh, rgb)) << out;
         EXPECT_EQ(ow, 30);
         EXPECT_EQ(oh, 21);
-        if (std::string(ext) != ".jpg")
+        if (std::string(ext) != ".jpg") {
             EXPECT_TRUE(rgb == source) << ext << " is not the picture read";
+        }
     }
     EXPECT_EQ(App1Payloads(ReadBytes(base.string() + ".jpg")), App1Payloads(ReadBytes(in)));
 
-    EXPECT_EQ(Run(QUELLMARK_DEMO, {(m_Dir / "none.jpg").string(), base.string()}).Exit, 1);
-    EXPECT_EQ(Run(QUELLMARK_DEMO, {in.string()}).Exit, 2);
+    EXPECT_EQ(RunTool(QUELLMARK_DEMO, {(m_Dir / "none.jpg").string(), base.string()}).Exit, 1);
+    EXPECT_EQ(RunTool(QUELLMARK_DEMO, {in.string()}).Exit, 2);
 }
 
 } // namespace
