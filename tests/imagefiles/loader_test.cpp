@@ -108,6 +108,15 @@ TEST_F(LoaderFiles, UnlistedFormatsTouchNeitherFileNorPicture) {
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"p.bmp", "p.jpg", "p.png"}));
 }
 
+TEST_F(LoaderFiles, AFolderIsNoPictureForAnyFormat) {
+    for (int format : {rastra::ffBMP, rastra::ffJPEG, rastra::ffPNG}) {
+        rastra::GDIImage image;
+        rastra::SimpleImageLoader loader;
+        EXPECT_FALSE(loader.Load(folder.Dir(), image, format, true)) << format;
+        EXPECT_FALSE(loader.Save(folder.Dir(), image, format, 90, false)) << format;
+    }
+}
+
 TEST(Loader, App1BufferCopiesInAndOutAndSaveLeavesIt) {
     fixtures::TempFolder folder;
     rastra::SimpleImageLoader loader;
