@@ -107,7 +107,8 @@ public:
     int StretchBltMode() const { return m_nStretchMode; }
 
     // Nearest-neighbour stretch of the source rectangle (device coordinates of
-    // the source, y down) onto the destination rectangle, clipped to both.
+    // the source, y down) onto the destination rectangle, clipped to both; the
+    // pixel mapping and negative sizes are those of imaging/stretch_blt.h.
     // Returns nonzero when the operation was carried out, 0 otherwise.
     virtual int StretchBlt(int xDst, int yDst, int wDst, int hDst, const PixelSource& src, int xSrc,
                            int ySrc, int wSrc, int hSrc, std::uint32_t rop) = 0;

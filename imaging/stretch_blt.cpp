@@ -17,12 +17,12 @@ StretchAxis MapStretchAxis(int dst, int dstSize, int dstExtent, int src, int src
     bool mirror = false;
     std::int64_t d0 = dst, dn = dstSize, s0 = src, sn = srcSize;
     if (dn < 0) {
-        d0 += dn;
+        d0 += dn + 1;
         dn = -dn;
         mirror = !mirror;
     }
     if (sn < 0) {
-        s0 += sn;
+        s0 += sn + 1;
         sn = -sn;
         mirror = !mirror;
     }

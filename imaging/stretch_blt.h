@@ -22,8 +22,9 @@ struct StretchAxis {
     std::vector<int> source; // source coordinate per drawn destination coordinate, -1 = none
 };
 
-// Normalises negative sizes (a negative size extends the rectangle to the left or
-// upwards and mirrors the axis when only one of the two sizes is negative), clips
+// Normalises negative sizes (a rectangle at x of size -n covers x, x-1, ..., x-n+1,
+// the form used to mirror a picture in place; the axis is mirrored when exactly
+// one of the two sizes is negative), clips
 // to the destination extent [0, dstExtent) and marks source coordinates outside
 // [0, srcExtent) with -1. Empty when either size is 0 or nothing is visible.
 StretchAxis MapStretchAxis(int dst, int dstSize, int dstExtent, int src, int srcSize,
