@@ -65,7 +65,9 @@ bool SafeWrite::Begin() {
     const std::size_t slash = m_sTarget.rfind('/');
     const std::string dir =
         slash == std::string::npos ? std::string() : m_sTarget.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? m_sTarget : m_sTarget.substr(slash + 1);
+    // A shortened name keeps the temporary name within the file system's limit.
+    const std::string base =
+        (slash == std::string::npos ? m_sTarget : m_sTarget.substr(slash + 1)).substr(0, 200);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = dir + "." + base + "." + RandomSuffix();
         // 0666 lets the umask decide the bits of a new file, as fopen would.

@@ -163,4 +163,14 @@ TEST(SafeWrite, DiscardedOrUncommittedWritesLeaveNothing) {
     EXPECT_EQ(fixtures::ReadFile(target), kOldBytes);
 }
 
+TEST(SafeWrite, NameAtTheFileSystemLimitStillSaves) {
+    fixtures::TempFolder folder;
+    const std::string name = std::string(251, 'n') + ".bmp";
+    rastra::GDIImage picture;
+    fixtures::MakePicture(picture, 2, 2, rastra::ifRGB, rastra::orBottomUp);
+    rastra::SimpleImageLoader loader;
+    EXPECT_TRUE(loader.Save(folder.Path(name), picture, rastra::ffBMP, 100, false));
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{name});
+}
+
 } // namespace
