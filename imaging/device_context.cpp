@@ -27,9 +27,10 @@ DibSection* DibSection::Create(const BitmapInfo& info) {
         return nullptr;
     const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     const std::int64_t stride = DibStride(h.biWidth, h.biBitCount);
-    const std::int64_t bytes = stride * height;
-    if (static_cast<std::uint64_t>(bytes) > kMaxPictureBytes)
+    constexpr auto limit = static_cast<std::int64_t>(kMaxPictureBytes);
+    if (stride > limit || stride * height > limit)
         return nullptr;
+    const std::int64_t bytes = stride * height;
 
     auto* section = new DibSection;
     section->m_nWidth = h.biWidth;

@@ -81,7 +81,7 @@ bool GDIImage::Allocate(int width, int height, int format, int sampleType, int o
         return false;
     if (sampleType != st8)
         return false;
-    if (!FitsPictureLimit(DibStride(width, h.biBitCount) * height, height))
+    if (!FitsPictureLimit(DibStride(width, h.biBitCount), height))
         return false;
 
     Release();

@@ -13,13 +13,17 @@ inline int SaturateToInt(std::int64_t value) {
     return value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }
 
-// Whether pixel memory of `pixelBytes` plus a row table of `rows` entries stays
+// Whether `rows` rows of `rowBytes` bytes plus a row table of `rows` entries stay
 // within kMaxPictureBytes. The row table counts too: a 1-pixel-wide picture of
-// 2^28 rows would otherwise need a 2 GiB table for a small pixel block.
-inline bool FitsPictureLimit(std::int64_t pixelBytes, std::int64_t rows) {
+// 2^28 rows would otherwise need a 2 GiB table for a small pixel block. Row bytes
+// are tested alone first so the product cannot overflow.
+inline bool FitsPictureLimit(std::int64_t rowBytes, std::int64_t rows) {
+    constexpr auto limit = static_cast<std::int64_t>(kMaxPictureBytes);
+    if (rowBytes < 0 || rows < 0 || rowBytes > limit || rows > limit)
+        return false;
     const std::int64_t total =
-        pixelBytes + rows * static_cast<std::int64_t>(sizeof(unsigned char*));
-    return pixelBytes >= 0 && rows >= 0 && static_cast<std::uint64_t>(total) <= kMaxPictureBytes;
+        (rowBytes + static_cast<std::int64_t>(sizeof(unsigned char*))) * rows;
+    return total <= limit;
 }
 
 } // namespace rastra

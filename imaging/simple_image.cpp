@@ -39,9 +39,9 @@ bool SimpleImage::Allocate(int width, int height, int format, int sampleType, in
         return false;
     const std::int64_t rowBytes =
         std::int64_t{width} * ChannelCount(format) * SampleBytes(sampleType);
-    const std::int64_t dataBytes = rowBytes * height;
-    if (!FitsPictureLimit(dataBytes, height))
+    if (!FitsPictureLimit(rowBytes, height))
         return false;
+    const std::int64_t dataBytes = rowBytes * height;
     // Storage still held (Allocate called on a valid image) is replaced, not leaked;
     // the image counts as invalid until the new storage and row table exist.
     Release();
