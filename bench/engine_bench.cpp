@@ -2,6 +2,7 @@
 // few picture sizes, with the default slider positions and with all four at 100 (which
 // switches the in-block smoothing on at its largest strength).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -35,8 +36,8 @@ Prepared& PrepareSize(int width, int height) {
         return *slot;
 
     const std::string file = (std::filesystem::temp_directory_path() /
-                              ("quellmark-bench-" + std::to_string(width) + "x" +
-                               std::to_string(height) + ".jpg"))
+                              ("quellmark-bench-" + std::to_string(getpid()) + "-" +
+                               std::to_string(width) + "x" + std::to_string(height) + ".jpg"))
                                  .string();
     const std::vector<unsigned char> rgb = sample::DrawSampleScene(width, height);
     rastra::GDIImage scene;
