@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  libjpeg-turbo-progs
+  libjpeg-turbo-progs time
   fp-utils desktop-file-utils appstream
 )
 if [ "${QUELLMARK_SETUP_EXTRA:-}" = "screenshots" ]; then
