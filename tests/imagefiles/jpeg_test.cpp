@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 
 #include "file_fixtures.h"
 #include "imagefiles/image_loader.h"
@@ -250,6 +252,32 @@ TEST_F(JpegFiles, BadFilesFailAndRefusedHeadersLeaveThePicture) {
     }
     rastra::GDIImage image;
     EXPECT_FALSE(loader.Load(folder.Path("absent.jpg"), image, rastra::ffJPEG, false));
+}
+
+TEST_F(JpegFiles, ConcurrentReadsOfGoodAndBadFilesEachGetTheirOwnResult) {
+    // Every read has its own error exit, so failing reads in one thread never
+    // jump into another.
+    const std::string good = Put("good.jpg", fixtures::EncodeJpeg(32, 32, 3));
+    const std::string bad = Put("bad.jpg", fixtures::EncodeJpeg(8, 8, 4));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 30; ++i) {
+                const bool readGood = (i + t) % 2 == 0;
+                rastra::GDIImage image;
+                rastra::SimpleImageLoader reader;
+                const bool ok = reader.Load(readGood ? good : bad, image, rastra::ffJPEG, true);
+                if (ok != readGood || (ok && image.m_nWidth != 32)) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 } // namespace
