@@ -68,6 +68,7 @@ TMainForm::TMainForm(QWidget* parent)
     MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(MdiArea, 1);
+    MdiArea->viewport()->installEventFilter(this);
     CreateBottomPanel();
     column->addWidget(TePanel1);
     setCentralWidget(client);
@@ -278,9 +279,12 @@ TImgForm* TMainForm::ActiveImgForm() const {
     return frame ? qobject_cast<TImgForm*>(frame->widget()) : nullptr;
 }
 
-void TMainForm::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    MainFormResize();
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    // The frame's client area changes size with the main window (and with the bottom
+    // panel); its resize comes after the layout, when the new size is known.
+    if (watched == MdiArea->viewport() && event->type() == QEvent::Resize)
+        MainFormResize();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::MainFormResize() {
@@ -316,6 +320,7 @@ void TMainForm::Tile(TileDirection direction) {
     m_nTileDirection = direction;
     // The client area may just have changed (the bottom panel's height); lay the
     // frame out now so the tiles fill what is there.
+    layout()->activate();
     centralWidget()->layout()->activate();
     MdiArea->setActiveSubWindow(SrcImgForm->SubWindow());
     const QRect area = MdiArea->viewport()->rect();

@@ -138,7 +138,7 @@ protected:
     // result window. Virtual so that a test can make a run fail part-way.
     virtual void ProcessPicture();
 
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 

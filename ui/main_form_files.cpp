@@ -95,6 +95,7 @@ void TMainForm::AcSaveExecute() {
 
 void TMainForm::SaveImage(const rastra::GDIImage& picture) {
     SavePicDlg.FilterIndex = FileTypeForDefaultExt(SavePicDlg.DefaultExt);
+    const QString suggested = SavePicDlg.FileName;
     if (!SavePicDlg.Execute(this))
         return;
     const QString chosen = SavePicDlg.FileName;
@@ -122,8 +123,11 @@ void TMainForm::SaveImage(const rastra::GDIImage& picture) {
         const bool haveExif = !m_vExif.empty();
         JPGQuality->chkPreserveEXIF->setEnabled(haveExif);
         JPGQuality->chkPreserveEXIF->setChecked(haveExif);
-        if (JPGQuality->ShowModal() != QDialog::Accepted)
+        if (JPGQuality->ShowModal() != QDialog::Accepted) {
+            // Nothing is written, and the dialog keeps the name it suggested.
+            SavePicDlg.FileName = suggested;
             return;
+        }
         loader.SetApp1(m_vExif);
         written = loader.Save(fileName, copy, rastra::ffJPEG, JPGQuality->QualityBar->value(),
                               JPGQuality->chkPreserveEXIF->isChecked());

@@ -20,9 +20,12 @@ namespace {
 
 // Gives the window's client area the size, through its frame in the main window.
 void SetClientSize(TImgForm* form, QSize client) {
+    // The frame lays its contents out on its own time, so settle and correct.
     QMdiSubWindow* frame = form->SubWindow();
-    frame->resize(frame->size() - form->size() + client);
-    QApplication::processEvents();
+    for (int pass = 0; pass < 3 && form->size() != client; ++pass) {
+        frame->resize(frame->size() - form->size() + client);
+        QApplication::processEvents();
+    }
     ASSERT_EQ(form->size(), client);
 }
 

@@ -22,9 +22,12 @@ namespace {
 const QRgb kFrame = qRgb(223, 0, 0);
 
 void SetClientSize(TImgForm* form, QSize client) {
+    // The frame lays its contents out on its own time, so settle and correct.
     QMdiSubWindow* frame = form->SubWindow();
-    frame->resize(frame->size() - form->size() + client);
-    QApplication::processEvents();
+    for (int pass = 0; pass < 3 && form->size() != client; ++pass) {
+        frame->resize(frame->size() - form->size() + client);
+        QApplication::processEvents();
+    }
     ASSERT_EQ(form->size(), client);
 }
 
@@ -33,6 +36,25 @@ int FramePixelsOnRow(const QImage& canvas, int y, int x0, int x1) {
     for (int x = x0; x <= x1; ++x)
         count += canvas.pixel(x, y) == kFrame;
     return count;
+}
+
+int FramePixelsOnColumn(const QImage& canvas, int x, int y0, int y1) {
+    int count = 0;
+    for (int y = y0; y <= y1; ++y)
+        count += canvas.pixel(x, y) == kFrame;
+    return count;
+}
+
+// The dashed frame through (200, 144) and (304, 256), and nothing red just outside it.
+bool ShowsFrame(const QImage& canvas) {
+    return FramePixelsOnRow(canvas, 144, 200, 304) > 40 &&
+           FramePixelsOnRow(canvas, 256, 200, 304) > 40 &&
+           FramePixelsOnColumn(canvas, 200, 144, 256) > 40 &&
+           FramePixelsOnColumn(canvas, 304, 144, 256) > 40 &&
+           FramePixelsOnRow(canvas, 143, 190, 314) == 0 &&
+           FramePixelsOnRow(canvas, 257, 190, 314) == 0 &&
+           FramePixelsOnColumn(canvas, 199, 134, 266) == 0 &&
+           FramePixelsOnColumn(canvas, 305, 134, 145) == 0;
 }
 
 QRgb PicturePixel(const rastra::GDIImage& picture, int x, int y) {
@@ -77,11 +99,7 @@ TEST_F(PreviewTest, SquareIsCentredSnappedToBlocksAndFramed) {
 
     // (200, 150)-(300, 250) widened to whole blocks is (200, 144)-(304, 256).
     const QImage& canvas = TrgImgForm->Canvas();
-    EXPECT_EQ(canvas.pixel(200, 144), kFrame);
-    EXPECT_GT(FramePixelsOnRow(canvas, 144, 200, 304), 40);
-    EXPECT_GT(FramePixelsOnRow(canvas, 256, 200, 304), 40);
-    EXPECT_EQ(FramePixelsOnRow(canvas, 143, 200, 304), 0);
-    EXPECT_EQ(FramePixelsOnRow(canvas, 257, 200, 304), 0);
+    EXPECT_TRUE(ShowsFrame(canvas));
     EXPECT_FALSE(TrgImgForm->m_bShowBuffer);
 
     // The buffer holds the result with the engine's repair of the square rendered in.
@@ -134,7 +152,7 @@ TEST_F(PreviewTest, DragShowsTheSquareAtOnceAndRemovesItAfterRelease) {
     TTrackBar* bar = MainForm->TB_RngQuant;
     const int before = bar->Position();
     QTest::mousePress(bar, Qt::LeftButton, {}, FarFromThumb(bar));
-    EXPECT_EQ(TrgImgForm->Canvas().pixel(200, 144), kFrame);
+    EXPECT_TRUE(ShowsFrame(TrgImgForm->Canvas()));
     ASSERT_NE(bar->Position(), before);
     EXPECT_TRUE(MainForm->m_bPreviewPending);
     EXPECT_TRUE(MainForm->PreviewTimer->isActive());
@@ -160,10 +178,10 @@ TEST_F(PreviewTest, KeyboardChangeDrawsTheSquareAfterTheWaitAndLeavesIt) {
     EXPECT_TRUE(MainForm->PreviewTimer->isActive());
     EXPECT_TRUE(ShowsPlainResult());
     ASSERT_TRUE(QTest::qWaitFor([] { return !MainForm->PreviewTimer->isActive(); }, 1000));
-    EXPECT_EQ(TrgImgForm->Canvas().pixel(200, 144), kFrame);
+    EXPECT_TRUE(ShowsFrame(TrgImgForm->Canvas()));
     QTest::qWait(150);
     EXPECT_FALSE(MainForm->OffTimer->isActive());
-    EXPECT_EQ(TrgImgForm->Canvas().pixel(200, 144), kFrame);
+    EXPECT_TRUE(ShowsFrame(TrgImgForm->Canvas()));
 }
 
 TEST_F(PreviewTest, SlidersMovedFromCodeOrWhileBusyStartNoPreview) {
