@@ -13,7 +13,7 @@ using fixtures::Bytes;
 using Rgb = std::array<unsigned char, 3>;
 
 // A bitmap file byte by byte: headers, palette (B, G, R, 0 per entry), rows.
-struct BmpSpec {
+struct BmpLayout {
     std::int32_t width = 1;
     std::int32_t height = 1;
     std::uint16_t bits = 24;
@@ -25,25 +25,25 @@ struct BmpSpec {
     std::uint32_t compression = 0;
 };
 
-Bytes BmpFile(const BmpSpec& spec) {
-    Bytes file(14 + spec.infoSize, 0);
+Bytes BmpFile(const BmpLayout& layout) {
+    Bytes file(14 + layout.infoSize, 0);
     file[0] = 'B';
     file[1] = 'M';
     fixtures::PutLE32(file, 10,
-                      spec.pixelOffset != 0
-                          ? spec.pixelOffset
-                          : 54 + 4 * static_cast<std::uint32_t>(spec.palette.size()));
-    fixtures::PutLE32(file, 14, spec.infoSize);
-    fixtures::PutLE32(file, 18, static_cast<std::uint32_t>(spec.width));
-    fixtures::PutLE32(file, 22, static_cast<std::uint32_t>(spec.height));
+                      layout.pixelOffset != 0
+                          ? layout.pixelOffset
+                          : 54 + 4 * static_cast<std::uint32_t>(layout.palette.size()));
+    fixtures::PutLE32(file, 14, layout.infoSize);
+    fixtures::PutLE32(file, 18, static_cast<std::uint32_t>(layout.width));
+    fixtures::PutLE32(file, 22, static_cast<std::uint32_t>(layout.height));
     fixtures::PutLE16(file, 26, 1);
-    fixtures::PutLE16(file, 28, spec.bits);
-    fixtures::PutLE32(file, 30, spec.compression);
-    fixtures::PutLE32(file, 46, spec.colorsUsed);
-    for (const Rgb& entry : spec.palette) {
+    fixtures::PutLE16(file, 28, layout.bits);
+    fixtures::PutLE32(file, 30, layout.compression);
+    fixtures::PutLE32(file, 46, layout.colorsUsed);
+    for (const Rgb& entry : layout.palette) {
         file.insert(file.end(), {entry[2], entry[1], entry[0], 0});
     }
-    file.insert(file.end(), spec.rows.begin(), spec.rows.end());
+    file.insert(file.end(), layout.rows.begin(), layout.rows.end());
     fixtures::PutLE32(file, 2, static_cast<std::uint32_t>(file.size()));
     return file;
 }
@@ -70,7 +70,7 @@ std::vector<Rgb> Ramp16() {
 
 struct ReadCase {
     const char* name;
-    BmpSpec spec;
+    BmpLayout layout;
     Rows expected;
 };
 
@@ -83,14 +83,14 @@ class BmpRead : public testing::TestWithParam<ReadCase> {};
 TEST_P(BmpRead, GivesExactPixelsBottomUpInRgbOrder) {
     fixtures::TempFolder folder;
     const std::string path = folder.Path("in.bmp");
-    fixtures::WriteFile(path, BmpFile(GetParam().spec));
+    fixtures::WriteFile(path, BmpFile(GetParam().layout));
     rastra::GDIImage image;
     rastra::SimpleImageLoader loader;
     ASSERT_TRUE(loader.Load(path, image, rastra::ffBMP, false));
     EXPECT_EQ(image.m_nFormat, rastra::ifRGB);
     EXPECT_EQ(image.m_nSampleType, rastra::st8);
     EXPECT_EQ(image.m_nOrientation, rastra::orBottomUp);
-    EXPECT_EQ(image.m_nWidth, GetParam().spec.width);
+    EXPECT_EQ(image.m_nWidth, GetParam().layout.width);
     EXPECT_EQ(StoredRows(image), GetParam().expected);
 }
 
@@ -130,32 +130,32 @@ struct BadCase {
     Bytes file;
 };
 
-BmpSpec TrueColour(std::int32_t width, std::int32_t height, std::size_t rowBytes) {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.rows.assign(rowBytes, 0x55);
-    return spec;
+BmpLayout TrueColour(std::int32_t width, std::int32_t height, std::size_t rowBytes) {
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.rows.assign(rowBytes, 0x55);
+    return layout;
 }
 
-BmpSpec Palette8(std::int32_t width, std::int32_t height, std::size_t rowBytes) {
-    BmpSpec spec = TrueColour(width, height, 0);
-    spec.bits = 8;
-    spec.colorsUsed = 2;
-    spec.palette = {{1, 1, 1}, {2, 2, 2}};
-    spec.rows.assign(rowBytes, 1);
-    return spec;
+BmpLayout Palette8(std::int32_t width, std::int32_t height, std::size_t rowBytes) {
+    BmpLayout layout = TrueColour(width, height, 0);
+    layout.bits = 8;
+    layout.colorsUsed = 2;
+    layout.palette = {{1, 1, 1}, {2, 2, 2}};
+    layout.rows.assign(rowBytes, 1);
+    return layout;
 }
 
 Bytes WithInfoSize(std::uint32_t size) {
-    BmpSpec spec = TrueColour(1, 1, 4);
-    spec.infoSize = size;
-    return BmpFile(spec);
+    BmpLayout layout = TrueColour(1, 1, 4);
+    layout.infoSize = size;
+    return BmpFile(layout);
 }
 
-Bytes Modified(BmpSpec spec, void (*change)(BmpSpec&)) {
-    change(spec);
-    return BmpFile(spec);
+Bytes Modified(BmpLayout layout, void (*change)(BmpLayout&)) {
+    change(layout);
+    return BmpFile(layout);
 }
 
 Bytes Truncated(Bytes file, std::size_t drop) {
@@ -195,12 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"info_header_108", WithInfoSize(108)},
         BadCase{"info_header_124", WithInfoSize(124)},
         BadCase{"truecolour_offset_58",
-                Modified(TrueColour(1, 1, 4), [](BmpSpec& s) { s.pixelOffset = 58; })},
-        BadCase{"bits_16", Modified(TrueColour(1, 1, 4), [](BmpSpec& s) { s.bits = 16; })},
-        BadCase{"bits_32", Modified(TrueColour(1, 1, 4), [](BmpSpec& s) { s.bits = 32; })},
-        BadCase{"bits_0", Modified(TrueColour(1, 1, 4), [](BmpSpec& s) { s.bits = 0; })},
+                Modified(TrueColour(1, 1, 4), [](BmpLayout& s) { s.pixelOffset = 58; })},
+        BadCase{"bits_16", Modified(TrueColour(1, 1, 4), [](BmpLayout& s) { s.bits = 16; })},
+        BadCase{"bits_32", Modified(TrueColour(1, 1, 4), [](BmpLayout& s) { s.bits = 32; })},
+        BadCase{"bits_0", Modified(TrueColour(1, 1, 4), [](BmpLayout& s) { s.bits = 0; })},
         BadCase{"colours_used_300",
-                Modified(Palette8(4, 1, 4), [](BmpSpec& s) { s.colorsUsed = 300; })},
+                Modified(Palette8(4, 1, 4), [](BmpLayout& s) { s.colorsUsed = 300; })},
         BadCase{"truecolour_row_missing", Truncated(BmpFile(TrueColour(3, 2, 24)), 12)},
         BadCase{"truecolour_row_short", Truncated(BmpFile(TrueColour(3, 2, 24)), 1)},
         BadCase{"palette_row_short", Truncated(BmpFile(Palette8(5, 3, 24)), 3)},
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"huge_truecolour", BmpFile(TrueColour(60000, 60000, 16))},
         BadCase{"huge_palette", BmpFile(Palette8(60000, 60000, 16))},
         BadCase{"huge_one_bit",
-                Modified(TrueColour(2000000000, 2000000000, 16), [](BmpSpec& s) { s.bits = 1; })},
+                Modified(TrueColour(2000000000, 2000000000, 16), [](BmpLayout& s) { s.bits = 1; })},
         BadCase{"jpeg_data", fixtures::EncodeJpeg(8, 8, 3)}),
     [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
@@ -217,9 +217,10 @@ TEST(BmpRejectsBeforeAllocating, ShortFileUnderTheSizeLimitKeepsTheTarget) {
     // 16000 x 16000 fits the pixel limit but the file holds one row: the
     // picture is never re-created, so the target keeps its 1 x 1 geometry.
     fixtures::TempFolder folder;
-    for (const BmpSpec& spec : {TrueColour(16000, 16000, 48000), Palette8(16000, 16000, 16000)}) {
+    for (const BmpLayout& layout :
+         {TrueColour(16000, 16000, 48000), Palette8(16000, 16000, 16000)}) {
         const std::string path = folder.Path("short.bmp");
-        fixtures::WriteFile(path, BmpFile(spec));
+        fixtures::WriteFile(path, BmpFile(layout));
         rastra::GDIImage image;
         rastra::SimpleImageLoader loader;
         EXPECT_FALSE(loader.Load(path, image, rastra::ffBMP, false));
