@@ -46,6 +46,7 @@ struct Pen {
     std::uint32_t value = 0;
     int height = 0;
     bool bottomUp = false;
+    RasterClip clip{0, 0};
 
     explicit Pen(const GDIImage* image, std::uint32_t colour) {
         if (image == nullptr || !image->IsValid() || image->m_hDC == nullptr ||
@@ -55,6 +56,8 @@ struct Pen {
         value = ValueForFormat(image->m_nFormat, colour);
         height = image->m_nHeight;
         bottomUp = image->m_nOrientation == orBottomUp;
+        const DibSection& memory = *dc->Selected();
+        clip = RasterClip{memory.Width(), memory.Height()};
     }
     // Row-table y to device y; for a bottom-up picture y becomes height - y.
     int Y(int y) const { return bottomUp ? static_cast<int>(std::int64_t{height} - y) : y; }
@@ -68,7 +71,7 @@ struct Pen {
 void GDISurface::Line(int x1, int y1, int x2, int y2, std::uint32_t colour) {
     const Pen pen(m_pTarget, colour);
     if (pen.dc != nullptr)
-        RasterLine(x1, pen.Y(y1), x2, pen.Y(y2), pen.Plot());
+        RasterLine(x1, pen.Y(y1), x2, pen.Y(y2), pen.clip, pen.Plot());
 }
 
 void GDISurface::Line(int x1, int y1, int x2, int y2, const ColorTriple& colour) {
@@ -80,9 +83,9 @@ void GDISurface::Frame(int left, int top, int right, int bottom, std::uint32_t c
     if (pen.dc == nullptr)
         return;
     if (pen.bottomUp)
-        RasterFrame(left, pen.Y(bottom), right, pen.Y(top), pen.Plot());
+        RasterFrame(left, pen.Y(bottom), right, pen.Y(top), pen.clip, pen.Plot());
     else
-        RasterFrame(left, top, right, bottom, pen.Plot());
+        RasterFrame(left, top, right, bottom, pen.clip, pen.Plot());
 }
 
 void GDISurface::Frame(int left, int top, int right, int bottom, const ColorTriple& colour) {
@@ -92,7 +95,7 @@ void GDISurface::Frame(int left, int top, int right, int bottom, const ColorTrip
 void GDISurface::Circle(int cx, int cy, int radius, std::uint32_t colour) {
     const Pen pen(m_pTarget, colour);
     if (pen.dc != nullptr)
-        RasterCircle(cx, pen.Y(cy), radius, pen.Plot());
+        RasterCircle(cx, pen.Y(cy), radius, pen.clip, pen.Plot());
 }
 
 void GDISurface::Circle(int cx, int cy, int radius, const ColorTriple& colour) {
@@ -109,7 +112,8 @@ void GDISurface::Polyline(const Point* points, int count, std::uint32_t colour) 
     // Each segment leaves out its end point, which the next segment starts on;
     // only the final point of the polyline stays undrawn.
     for (int i = 1; i < count; ++i)
-        RasterLine(mapped[i - 1].x, mapped[i - 1].y, mapped[i].x, mapped[i].y, pen.Plot());
+        RasterLine(mapped[i - 1].x, mapped[i - 1].y, mapped[i].x, mapped[i].y, pen.clip,
+                   pen.Plot());
 }
 
 void GDISurface::Trace(const Point* points, int count, std::uint32_t colour) {
