@@ -1,11 +1,17 @@
 #include "ui/main_form.h"
 
 #include "ui/image_form.h"
+#include "ui/skins/about_box.h"
+#include "ui/skins/help_commands.h"
+#include "ui/skins/skin_menu.h"
+#include "ui/skins/theme_engine.h"
+#include "ui/startup.h"
 #include "ui/toolbar_glyphs.h"
 #include "ui/track_bar.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -80,6 +86,13 @@ TMainForm::TMainForm(QWidget* parent)
     OffTimer->setInterval(100);
     connect(OffTimer, &QTimer::timeout, this, [this] { OffTimerTimer(); });
 
+    ApplyModeLayout(false);
+    TeThemeEngine1 = new TeThemeEngine(this);
+    TePopupMenu1 = new TSkinMenu(*TeThemeEngine1, this);
+    TePopupMenu1->CustomItem24Click();
+
+    // Sized once the skin is in place, as it decides the height of the menu bar.
+    TeMenuBar1->ensurePolished();
     setMinimumSize(600, 203);
     resize(889, 507 + TeMenuBar1->sizeHint().height());
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -87,8 +100,6 @@ TMainForm::TMainForm(QWidget* parent)
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
-
-    ApplyModeLayout(false);
     FormCreate();
 }
 
@@ -361,17 +372,25 @@ void TMainForm::AcExitExecute() {
     close();
 }
 
-// The skin menu, the help, tutorial and web site commands and the about box come with
-// the skin and help work; until then these handlers have nothing to show.
 void TMainForm::SpeedButton8Click() {
     if (m_bBusy)
         return;
+    TePopupMenu1->popup(QCursor::pos());
 }
 
-void TMainForm::AcAboutExecute() {}
+void TMainForm::AcAboutExecute() {
+    if (AboutBox)
+        AboutBox->exec();
+}
 
-void TMainForm::HelpExecute() {}
+void TMainForm::HelpExecute() {
+    OpenHelp();
+}
 
-void TMainForm::AcTutorialExecute() {}
+void TMainForm::AcTutorialExecute() {
+    OpenTutorial();
+}
 
-void TMainForm::AcWebSiteExecute() {}
+void TMainForm::AcWebSiteExecute() {
+    OpenWebSite();
+}

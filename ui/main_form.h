@@ -25,7 +25,9 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class TImgForm;
+class TSkinMenu;
 class TTrackBar;
+class TeThemeEngine;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -114,6 +116,8 @@ public:
     TPicDialog OpenPicDlg;
     TPicDialog SavePicDlg;
     TMessageBox TeMessage1;
+    TeThemeEngine* TeThemeEngine1;
+    TSkinMenu* TePopupMenu1;
 
     QAction* AcOpen;
     QAction* AcSave;

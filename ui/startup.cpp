@@ -3,6 +3,9 @@
 #include "ui/image_form.h"
 #include "ui/jpg_quality_dialog.h"
 #include "ui/main_form.h"
+#include "ui/skins/about_box.h"
+
+TAboutBox* AboutBox = nullptr;
 
 void CreateForms(const std::function<TMainForm*()>& makeMainForm) {
     // The main window's constructor sets MainForm.
@@ -14,6 +17,8 @@ void CreateForms(const std::function<TMainForm*()>& makeMainForm) {
     MainForm->AddImgForm(TrgImgForm);
     SrcImgForm = new TImgForm;
     MainForm->AddImgForm(SrcImgForm);
+    // The median dialog and the Image Size dialog join this order when they exist.
+    AboutBox = new TAboutBox(MainForm);
     JPGQuality = new TJPGQuality(MainForm);
 
     TrgImgForm->SetCaptionPrefix("Result ");
@@ -29,5 +34,6 @@ void DestroyForms() {
     MainForm = nullptr;
     SrcImgForm = nullptr;
     TrgImgForm = nullptr;
+    AboutBox = nullptr;
     JPGQuality = nullptr;
 }

@@ -4,10 +4,13 @@
 
 #include <functional>
 
+class TAboutBox;
 class TMainForm;
 
-// Creates the main window, the result window, the source window and the JPEG
-// parameters dialog, sets the image windows' caption prefixes and titles and tiles
+extern TAboutBox* AboutBox;
+
+// Creates the main window, the result window, the source window, the about box and
+// the JPEG parameters dialog, sets the image windows' caption prefixes and titles and tiles
 // them side by side (source at the left). Sets the global window pointers.
 // makeMainForm, when given, constructs the main window (a test's own kind of it).
 void CreateForms(const std::function<TMainForm*()>& makeMainForm = {});

@@ -5,6 +5,9 @@
 
 #include "ui/image_form.h"
 #include "ui/main_form.h"
+#include "ui/skins/about_box.h"
+#include "ui/skins/skin_menu.h"
+#include "ui/startup.h"
 #include "ui/track_bar.h"
 
 #include <QAction>
@@ -239,4 +242,24 @@ TEST_F(MainFormTest, AnExceptionEscapingAHandlerIsShownAndTheLoopGoesOn) {
         QTest::qWait(5);
     EXPECT_EQ(m_messages, QStringList{"the handler broke"});
     EXPECT_TRUE(later);
+}
+
+TEST_F(MainFormTest, SkinButtonPopsUpTheSkinMenuUnlessBusyAndF1ShowsTheAboutBox) {
+    EXPECT_TRUE(MainForm->TePopupMenu1->CustomItem24->isChecked());
+    QToolButton* skinButton = MainForm->m_vToolButtons.back();
+    MainForm->m_bBusy = true;
+    skinButton->click();
+    EXPECT_FALSE(MainForm->TePopupMenu1->isVisible());
+    MainForm->m_bBusy = false;
+    skinButton->click();
+    EXPECT_TRUE(MainForm->TePopupMenu1->isVisible());
+    MainForm->TePopupMenu1->hide();
+
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        shown = AboutBox->isVisible();
+        AboutBox->accept();
+    });
+    QTest::keyClick(MainForm, Qt::Key_F1);
+    EXPECT_TRUE(shown);
 }
