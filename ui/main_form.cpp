@@ -227,6 +227,11 @@ void TMainForm::CreateToolBar() {
 void TMainForm::CreateBottomPanel() {
     TePanel1 = new QWidget;
     TePanel1->setObjectName("TePanel1");
+    // The panel's positions were laid out for an 8-point face; a larger desktop
+    // default would cut "Filter strength" short in its 80 pixels.
+    QFont panelFont = TePanel1->font();
+    panelFont.setPointSize(8);
+    TePanel1->setFont(panelFont);
 
     auto slider = [this](TTrackBar*& bar, const char* name, int width) {
         bar = new TTrackBar(TePanel1);

@@ -11,14 +11,18 @@
 #include "ui/jpg_quality_dialog.h"
 #include "ui/main_form.h"
 #include "ui/progress_bar.h"
+#include "ui/scroll_bar.h"
 #include "ui/track_bar.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -305,4 +309,45 @@ TEST_F(OpenSaveTest, FailedWriteIsReported) {
     OpenThroughDialog(MakeJpeg("fail.jpg", 40, 40));
     SaveThroughDialog(Path("no such folder/out.bmp"), 1);
     EXPECT_EQ(m_messages, QStringList{"Error saving image."});
+}
+
+TEST_F(OpenSaveTest, ProcessAfterZoomingKeepsTheZoomAndTheScrollPositions) {
+    OpenThroughDialog(MakeJpeg("zoom.jpg", 600, 520));
+    MainForm->ZoomInExecute();
+    MainForm->ZoomInExecute();
+    TrgImgForm->ScrollBar_Hor->SetPosition(100);
+    TrgImgForm->ScrollBar_Vert->SetPosition(50);
+    MainForm->FilterClick();
+    EXPECT_EQ(TrgImgForm->Caption(), "Result (140%)");
+    EXPECT_DOUBLE_EQ(TrgImgForm->Zoom(), 1.4);
+    EXPECT_EQ(TrgImgForm->ScrollBar_Hor->Position(), 100);
+    EXPECT_EQ(TrgImgForm->ScrollBar_Vert->Position(), 50);
+    EXPECT_EQ(TrgImgForm->m_rcSource.left, int(100 / 1.4 + 0.5));
+}
+
+TEST_F(OpenSaveTest, DroppingOneJpegFileOpensItAsOpenDoes) {
+    const QString file = MakeJpeg("dropped.jpg", 80, 64);
+    auto drop = [](const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(MainForm, &enter);
+        const bool accepted = enter.isAccepted();
+        if (accepted) {
+            QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(MainForm, &event);
+        }
+        return accepted;
+    };
+    const QString text = Path("notes.txt");
+    EXPECT_FALSE(drop({QUrl::fromLocalFile(text)}));
+    EXPECT_FALSE(drop({QUrl::fromLocalFile(file), QUrl::fromLocalFile(file)}));
+    EXPECT_FALSE(MainForm->m_bImageLoaded);
+
+    Randomizer::SetUniformState(1);
+    EXPECT_TRUE(drop({QUrl::fromLocalFile(file)}));
+    EXPECT_TRUE(MainForm->m_bImageLoaded);
+    EXPECT_EQ(SrcImgForm->m_pImage->m_nWidth, 80);
+    EXPECT_TRUE(SamePixels(*TrgImgForm->m_pImage, *EngineResult(file, 20, 20, 0, 4)));
+    EXPECT_EQ(MainForm->SavePicDlg.FileName, "dropped");
 }
