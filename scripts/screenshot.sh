@@ -35,10 +35,12 @@ shoot() {
     set -e
     "$1" "$2" &
     pid=$!
-    for _ in $(seq 1 100); do
-      xwininfo -root -tree 2>/dev/null | grep -q "\"Quellmark\"" && break
-      sleep 0.1
-    done
+    if command -v xwininfo >/dev/null; then
+      for _ in $(seq 1 100); do
+        xwininfo -root -tree 2>/dev/null | grep -q "\"Quellmark\"" && break
+        sleep 0.1
+      done
+    fi
     sleep "${QUELLMARK_SHOT_DELAY:-4}"
     import -window root "$3"
     kill "$pid"

@@ -286,6 +286,7 @@ void TMainForm::AddImgForm(TImgForm* form) {
     frame->setWidget(form);
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
     MdiArea->addSubWindow(frame);
+    frame->installEventFilter(this);
     frame->resize(frame->sizeHint());
     frame->show();
 }
@@ -300,6 +301,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     // panel); its resize comes after the layout, when the new size is known.
     if (watched == MdiArea->viewport() && event->type() == QEvent::Resize)
         MainFormResize();
+    // The image windows live as long as the main window: their frames offer no close
+    // button, and a close through the keyboard is refused too.
+    if (event->type() == QEvent::Close && qobject_cast<QMdiSubWindow*>(watched)) {
+        event->ignore();
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -57,6 +57,8 @@ TEST_F(MainFormTest, StartsWithDefaultSlidersBarePrefixesAndSideBySideWindows) {
     EXPECT_EQ(src.left(), 0);
     EXPECT_EQ(trg.left(), src.right() + 1);
     EXPECT_EQ(src.top(), trg.top());
+    EXPECT_FALSE(SrcImgForm->SubWindow()->close());
+    EXPECT_FALSE(SrcImgForm->SubWindow()->isHidden());
     EXPECT_FALSE(MainForm->PreviewTimer->isActive());
     EXPECT_FALSE(MainForm->OffTimer->isActive());
     EXPECT_EQ(MainForm->PreviewTimer->interval(), 50);
