@@ -90,7 +90,8 @@ TEST_F(ProcessTest, ARunThatFailsPartWayLeavesTheProgramReady) {
     ASSERT_TRUE(m_messages.isEmpty());
 
     form->m_bFailNextRun = true;
-    QTimer::singleShot(0, form, [form] { form->Filter->click(); });
+    // Through the event loop, as a click would arrive, so the exception reaches it.
+    QTimer::singleShot(0, form, [form] { form->FilterClick(); });
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_messages.isEmpty(); }, 2000));
     EXPECT_EQ(m_messages, QStringList{"Out of memory."});
     EXPECT_FALSE(form->m_bBusy);
