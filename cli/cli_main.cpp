@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
         r.Seed = options.Seed;
         r.Quality = options.Quality;
         r.KeepExif = options.KeepExif;
+        r.Tools = options.Tools;
         requests.push_back(std::move(r));
     }
 

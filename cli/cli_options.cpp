@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace cli {
 namespace {
@@ -44,6 +45,10 @@ enum class Opt {
     NoExif,
     Force,
     Quiet,
+    Median,
+    MedianShape,
+    Resize,
+    Method,
     Help,
     Version
 };
@@ -56,13 +61,24 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"strength", 's', true, Opt::Strength}, {"blotch", 0, true, Opt::Blotch},
-    {"artifacts", 0, true, Opt::Artifacts}, {"contrast", 0, true, Opt::Contrast},
-    {"crispness", 0, true, Opt::Crispness}, {"seed", 0, true, Opt::Seed},
-    {"output", 'o', true, Opt::Output},     {"format", 'f', true, Opt::Format},
-    {"quality", 0, true, Opt::Quality},     {"jobs", 'j', true, Opt::Jobs},
-    {"no-exif", 0, false, Opt::NoExif},     {"force", 0, false, Opt::Force},
-    {"quiet", 0, false, Opt::Quiet},        {"help", 'h', false, Opt::Help},
+    {"strength", 's', true, Opt::Strength},
+    {"blotch", 0, true, Opt::Blotch},
+    {"artifacts", 0, true, Opt::Artifacts},
+    {"contrast", 0, true, Opt::Contrast},
+    {"crispness", 0, true, Opt::Crispness},
+    {"seed", 0, true, Opt::Seed},
+    {"output", 'o', true, Opt::Output},
+    {"format", 'f', true, Opt::Format},
+    {"quality", 0, true, Opt::Quality},
+    {"jobs", 'j', true, Opt::Jobs},
+    {"no-exif", 0, false, Opt::NoExif},
+    {"force", 0, false, Opt::Force},
+    {"quiet", 0, false, Opt::Quiet},
+    {"median", 0, true, Opt::Median},
+    {"median-shape", 0, true, Opt::MedianShape},
+    {"resize", 0, true, Opt::Resize},
+    {"method", 0, true, Opt::Method},
+    {"help", 'h', false, Opt::Help},
     {"version", 0, false, Opt::Version},
 };
 
@@ -95,6 +111,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     std::optional<int> strength;
     bool advanced = false;
     bool optionsEnded = false;
+    bool shapeGiven = false;
+    bool methodGiven = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -212,6 +230,35 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         case Opt::Quiet:
             o.Quiet = true;
             break;
+        case Opt::Median: {
+            const auto v = ParseInteger(value, kMinMedianRadius, kMaxMedianRadius);
+            if (!v)
+                return UsageError(badValue + " (expected " + std::to_string(kMinMedianRadius) +
+                                  ".." + std::to_string(kMaxMedianRadius) + ")");
+            o.Tools.MedianRadius = static_cast<int>(*v);
+            break;
+        }
+        case Opt::MedianShape: {
+            const auto shape = ParseMedianShape(value);
+            if (!shape)
+                return UsageError(badValue + " (expected square, round, x or plus)");
+            o.Tools.MedianShape = *shape;
+            shapeGiven = true;
+            break;
+        }
+        case Opt::Resize:
+            if (!ParseResizeSize(value, o.Tools.ResizeWidth, o.Tools.ResizeHeight))
+                return UsageError(badValue + " (expected WIDTHxHEIGHT, each 1.." +
+                                  std::to_string(kMaxResizeSide) + ")");
+            break;
+        case Opt::Method: {
+            const auto method = ParseResampleMethod(value);
+            if (!method)
+                return UsageError(badValue + " (expected nearest, bilinear or bicubic)");
+            o.Tools.ResizeMethod = *method;
+            methodGiven = true;
+            break;
+        }
         case Opt::Help:
             result.Status = ParseStatus::Help;
             return result;
@@ -224,6 +271,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     if (strength && advanced)
         return UsageError(
             "--strength cannot be combined with --blotch, --artifacts, --contrast or --crispness");
+    // A shape or method without its tool would silently do nothing; say so instead.
+    if (shapeGiven && o.Tools.MedianRadius == 0)
+        return UsageError("--median-shape needs --median");
+    if (methodGiven && o.Tools.ResizeWidth == 0)
+        return UsageError("--method needs --resize");
     if (strength) {
         // The simple mode's coupling: one position drives all four sliders.
         o.Positions.Blotch = *strength;
@@ -258,6 +310,14 @@ std::string UsageText() {
            "      --quality N     JPEG quality 1..100 (default 100)\n"
            "      --no-exif       do not carry the source's EXIF block into a JPEG output\n"
            "      --force         overwrite existing output files (input files never)\n"
+           "\n"
+           "Picture tools (applied to the repaired picture before it is saved):\n"
+           "      --median R      median noise reduction of radius R (1..10)\n"
+           "      --median-shape SHAPE\n"
+           "                      square, round, x or plus (default square)\n"
+           "      --resize WxH    resize to W x H pixels (each 1..5000), after any median\n"
+           "      --method M      nearest, bilinear or bicubic (default bicubic); pictures\n"
+           "                      narrower or lower than 4 pixels are resized by nearest\n"
            "\n"
            "Running:\n"
            "  -j, --jobs N        files repaired in parallel (default: number of processors)\n"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/image_tools_options.h"
+
 namespace cli {
 
 enum class OutputFormat { Unset, Bmp, Jpg, Png };
@@ -28,6 +30,7 @@ struct Options {
     int Jobs = 0; // 0: one per processor this process may run on
     bool Force = false;
     bool Quiet = false;
+    ImageTools Tools;
     std::vector<std::string> Inputs;
 };
 

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "cli/image_tools.h"
 #include "engine/gaussian_noise.h"
 #include "engine/jpeg_fixer.h"
 #include "engine/parameters.h"
@@ -91,6 +92,9 @@ std::string Repair(const RepairRequest& request, PermilleFn progress, void* hand
     if (!fixer.RenderAll(&result))
         return "cannot render the repaired picture";
     fixer.SetProgress(nullptr, nullptr);
+
+    if (std::string failure = ApplyImageTools(request.Tools, result); !failure.empty())
+        return failure;
 
     if (!SaveResult(request, result, exif))
         return "cannot write " + request.Output;

@@ -17,6 +17,7 @@ struct RepairRequest {
     std::uint32_t Seed = 1;
     int Quality = 100;
     bool KeepExif = true;
+    ImageTools Tools; // applied to the repaired picture before it is saved
 };
 
 // Receives the share of the file done so far, 0..1000, each time it grows.

@@ -57,6 +57,27 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SeedTooLarge", {"--seed", "4294967296", "IN"}, "invalid value"},
         UsageCase{"MissingValue", {"IN", "--output"}, "option --output needs a value"},
         UsageCase{"FlagWithValue", {"--force=yes", "IN"}, "option --force takes no value"},
+        UsageCase{"MedianZero", {"--median", "0", "IN"}, "invalid value '0' for --median"},
+        UsageCase{"MedianAbove10", {"--median=11", "IN"}, "invalid value '11' for --median"},
+        UsageCase{"MedianNotANumber", {"--median", "two", "IN"}, "invalid value 'two'"},
+        UsageCase{"UnknownShape",
+                  {"--median", "2", "--median-shape", "star", "IN"},
+                  "invalid value 'star' for --median-shape"},
+        UsageCase{"ShapeWithoutMedian",
+                  {"--median-shape", "round", "IN"},
+                  "--median-shape needs --median"},
+        UsageCase{"ResizeWithoutHeight", {"--resize", "64", "IN"}, "invalid value '64'"},
+        UsageCase{"ResizeEmptySide", {"--resize", "x64", "IN"}, "invalid value 'x64'"},
+        UsageCase{"ResizeZero", {"--resize", "0x64", "IN"}, "invalid value '0x64'"},
+        UsageCase{"ResizeNegative", {"--resize", "-8x64", "IN"}, "invalid value '-8x64'"},
+        UsageCase{"ResizeTooLarge", {"--resize", "64x5001", "IN"}, "invalid value '64x5001'"},
+        UsageCase{"ResizeTrailingText", {"--resize", "64x48x2", "IN"}, "invalid value"},
+        UsageCase{"ResizeSigned", {"--resize", "+64x48", "IN"}, "invalid value '+64x48'"},
+        UsageCase{"UnknownMethod",
+                  {"--resize", "64x48", "--method", "lanczos", "IN"},
+                  "invalid value 'lanczos' for --method"},
+        UsageCase{"MethodWithoutResize", {"--method", "nearest", "IN"}, "--method needs --resize"},
+        UsageCase{"ResizeMissingValue", {"IN", "--resize"}, "option --resize needs a value"},
         UsageCase{"SeveralInputsToAFile",
                   {"-o", "result.png", "IN", "IN2"},
                   "with several inputs, --output must name an existing directory"}),
@@ -69,7 +90,8 @@ TEST(CliInfo, HelpListsEveryOptionAndVersionIsExact) {
     for (const char* option :
          {"-s, --strength", "--blotch", "--artifacts", "--contrast", "--crispness", "--seed",
           "-o, --output", "-f, --format", "--quality", "--no-exif", "-j, --jobs", "--force",
-          "--quiet", "-h, --help", "--version"})
+          "--quiet", "--median R", "--median-shape", "--resize WxH", "--method", "-h, --help",
+          "--version"})
         EXPECT_NE(help.Out.find(option), std::string::npos) << option;
     EXPECT_EQ(RunTool(QUELLMARK_CLI, {"-h"}).Out, help.Out);
 

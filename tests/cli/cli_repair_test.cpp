@@ -3,38 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "cli_test_support.h"
-#include "engine/gaussian_noise.h"
-#include "engine/jpeg_fixer.h"
-#include "engine/parameters.h"
 #include "imagefiles/image_loader.h"
 
 namespace clitest {
 namespace {
-
-struct Positions {
-    int Blotch, Artifacts, Contrast, Crispness;
-};
-
-// The repair as the desktop program does it after opening a file, written out here
-// independently of the tool: read, working layout, engine, render into a copy.
-void RepairDirectly(const fs::path& file, Positions p, std::uint32_t seed, rastra::GDIImage& result,
-                    rastra::ByteBuffer* exif = nullptr) {
-    rastra::SimpleImageLoader loader;
-    rastra::GDIImage source;
-    EXPECT_TRUE(loader.Load(file.string(), source, rastra::ffByName, true));
-    if (exif != nullptr)
-        loader.GetApp1(*exif);
-    source.ChangeOrientation(rastra::orTopDown);
-    source.ConvertFormat(rastra::ifBGR);
-    JPEG::DJpegFixer fixer;
-    EXPECT_TRUE(fixer.LoadPicture(source, file.string()));
-    result.Assign(source);
-    fixer.SetParameters(
-        JPEG::ParametersFromSliders(p.Blotch, p.Artifacts, p.Contrast, p.Crispness));
-    Randomizer::SetUniformState(seed);
-    fixer.ProcessAll();
-    EXPECT_TRUE(fixer.RenderAll(&result));
-}
 
 struct PixelCase {
     const char* Name;

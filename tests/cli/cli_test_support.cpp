@@ -8,6 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/gaussian_noise.h"
+#include "engine/jpeg_fixer.h"
+#include "engine/parameters.h"
 #include "imagefiles/image_loader.h"
 
 namespace clitest {
@@ -132,6 +135,25 @@ bool DecodeRgb(const fs::path& file, int& width, int& height, std::vector<unsign
     height = picture.m_nHeight;
     rgb = PictureRgb(picture);
     return true;
+}
+
+void RepairDirectly(const fs::path& file, Positions p, std::uint32_t seed, rastra::GDIImage& result,
+                    rastra::ByteBuffer* exif) {
+    rastra::SimpleImageLoader loader;
+    rastra::GDIImage source;
+    EXPECT_TRUE(loader.Load(file.string(), source, rastra::ffByName, true));
+    if (exif != nullptr)
+        loader.GetApp1(*exif);
+    source.ChangeOrientation(rastra::orTopDown);
+    source.ConvertFormat(rastra::ifBGR);
+    JPEG::DJpegFixer fixer;
+    EXPECT_TRUE(fixer.LoadPicture(source, file.string()));
+    result.Assign(source);
+    fixer.SetParameters(
+        JPEG::ParametersFromSliders(p.Blotch, p.Artifacts, p.Contrast, p.Crispness));
+    Randomizer::SetUniformState(seed);
+    fixer.ProcessAll();
+    EXPECT_TRUE(fixer.RenderAll(&result));
 }
 
 void CliTest::SetUp() {

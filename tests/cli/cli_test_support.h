@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "imagefiles/byte_buffer.h"
 #include "imaging/image.h"
 
 namespace clitest {
@@ -34,6 +36,15 @@ std::vector<int> MarkersBeforeScan(const std::string& jpeg);
 bool DecodeRgb(const fs::path& file, int& width, int& height, std::vector<unsigned char>& rgb);
 // The pixels of an ifBGR or ifRGB picture as R, G, B bytes, top line first.
 std::vector<unsigned char> PictureRgb(const rastra::Image& picture);
+
+struct Positions {
+    int Blotch, Artifacts, Contrast, Crispness;
+};
+
+// The repair as the desktop program does it after opening a file, written out here
+// independently of the tool: read, working layout, engine, render into a copy.
+void RepairDirectly(const fs::path& file, Positions p, std::uint32_t seed, rastra::GDIImage& result,
+                    rastra::ByteBuffer* exif = nullptr);
 
 // A scratch directory under the system's temporary directory, removed afterwards.
 class CliTest : public ::testing::Test {
