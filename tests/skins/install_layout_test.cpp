@@ -43,8 +43,9 @@ TEST_F(InstallLayout, ProgramDirectoryHoldsSkinsAndHelp) {
         EXPECT_GT(fs::file_size(app / "themes" / skin), 0u) << skin;
     }
     EXPECT_TRUE(fs::is_regular_file(app / "quellmark.htm"));
-    if (QUELLMARK_HAS_CHM)
+    if (QUELLMARK_HAS_CHM) {
         EXPECT_TRUE(fs::is_regular_file(app / "readme.chm"));
+    }
 }
 
 TEST_F(InstallLayout, ExecutablesAndTheBinLink) {
@@ -57,8 +58,9 @@ TEST_F(InstallLayout, ExecutablesAndTheBinLink) {
         EXPECT_TRUE(fs::read_symlink(link).is_relative());
         EXPECT_TRUE(fs::equivalent(link, program));
     }
-    if (QUELLMARK_HAS_CLI)
+    if (QUELLMARK_HAS_CLI) {
         EXPECT_TRUE(fs::is_regular_file(s_prefix / "bin" / "quellmark-cli"));
+    }
 }
 
 TEST_F(InstallLayout, DesktopIntegrationFiles) {
