@@ -122,8 +122,6 @@ void TMainForm::CreateActions() {
     AcSave->setShortcut(QKeySequence("Ctrl+S"));
     AcSave->setToolTip("Save image as...");
     make(AcResize, "AcResize", "&Resize and Save as ...", &TMainForm::AcResizeExecute);
-    // Wired once the Image Size dialog exists.
-    AcResize->setEnabled(false);
     make(AcExit, "AcExit", "E&xit", &TMainForm::AcExitExecute);
     make(Cascade2, "Cascade2", "&Cascade", &TMainForm::Cascade2Execute);
     Cascade2->setToolTip("Cascade");
@@ -138,8 +136,6 @@ void TMainForm::CreateActions() {
     make(Fit, "Fit", "&Actual size", &TMainForm::FitExecute);
     Fit->setToolTip("Actual size");
     make(AcMedian, "AcMedian", "&Median noise reduction", &TMainForm::AcMedianExecute);
-    // Wired once the median dialog exists.
-    AcMedian->setEnabled(false);
     make(AcAbout, "AcAbout", "&About", &TMainForm::AcAboutExecute);
     AcAbout->setShortcut(QKeySequence(Qt::Key_F1));
     make(Help, "Help", "&Help", &TMainForm::HelpExecute);

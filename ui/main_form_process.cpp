@@ -1,11 +1,13 @@
 // The bottom panel of the main window: slider coupling, the two layouts, "Process"
-// and "Default"; and the commands that act on both image windows at once.
+// and "Default"; the commands that act on both image windows at once; and the median
+// command.
 
 #include "ui/main_form.h"
 
 #include "engine/parameters.h"
 #include "imaging/image.h"
 #include "ui/image_form.h"
+#include "ui/median_dialog.h"
 #include "ui/progress_bar.h"
 #include "ui/scroll_bar.h"
 #include "ui/track_bar.h"
@@ -204,18 +206,12 @@ void TMainForm::SyncScroll(TImgForm* form, int horizontal, int vertical) {
     follow(form->ScrollBar_Hor, other->ScrollBar_Hor, horizontal);
 }
 
-// The median dialog and the Image Size dialog come with the tools work; their menu
-// entries stay disabled until then, and these handlers keep only the guards.
 void TMainForm::AcMedianExecute() {
     if (m_bBusy)
         return;
-    if (!m_bImageLoaded)
+    if (!m_bImageLoaded) {
         TeMessage1.Execute("No image is loaded.");
-}
-
-void TMainForm::AcResizeExecute() {
-    if (m_bBusy)
         return;
-    if (!m_bImageLoaded)
-        TeMessage1.Execute("No image is loaded.");
+    }
+    MedianDlg->ShowModal();
 }

@@ -1,8 +1,10 @@
 #include "ui/startup.h"
 
 #include "ui/image_form.h"
+#include "ui/image_size_dialog.h"
 #include "ui/jpg_quality_dialog.h"
 #include "ui/main_form.h"
+#include "ui/median_dialog.h"
 #include "ui/skins/about_box.h"
 
 TAboutBox* AboutBox = nullptr;
@@ -17,8 +19,9 @@ void CreateForms(const std::function<TMainForm*()>& makeMainForm) {
     MainForm->AddImgForm(TrgImgForm);
     SrcImgForm = new TImgForm;
     MainForm->AddImgForm(SrcImgForm);
-    // The median dialog and the Image Size dialog join this order when they exist.
+    MedianDlg = new TMedianDlg(MainForm);
     AboutBox = new TAboutBox(MainForm);
+    FormImageResize = new TFormImageResize(MainForm);
     JPGQuality = new TJPGQuality(MainForm);
 
     TrgImgForm->SetCaptionPrefix("Result ");
@@ -34,6 +37,8 @@ void DestroyForms() {
     MainForm = nullptr;
     SrcImgForm = nullptr;
     TrgImgForm = nullptr;
+    MedianDlg = nullptr;
     AboutBox = nullptr;
+    FormImageResize = nullptr;
     JPGQuality = nullptr;
 }

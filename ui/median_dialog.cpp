@@ -1,0 +1,213 @@
+#include "ui/median_dialog.h"
+
+#include "imaging/image.h"
+#include "tools/median_filter.h"
+#include "ui/image_form.h"
+#include "ui/main_form.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSlider>
+
+#include <cstring>
+
+TMedianDlg* MedianDlg = nullptr;
+
+namespace {
+
+rastra::GDIImage* ResultPicture() {
+    return TrgImgForm ? TrgImgForm->m_pImage : nullptr;
+}
+
+std::size_t RowBytes(const rastra::GDIImage& picture) {
+    return static_cast<std::size_t>(picture.RowBytes());
+}
+
+void RedrawResult() {
+    if (TrgImgForm)
+        TrgImgForm->Relayout(true);
+}
+
+} // namespace
+
+TMedianDlg::TMedianDlg(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+    setWindowTitle("Median noise reduction");
+    setModal(true);
+    resize(226, 272);
+
+    GroupBox1 = new QGroupBox("Filter type", this);
+    GroupBox1->setObjectName("GroupBox1");
+    GroupBox1->setGeometry(8, 8, 210, 120);
+    Radio_MedSquare = new QRadioButton("Square", GroupBox1);
+    Radio_MedRound = new QRadioButton("Round", GroupBox1);
+    RB_MedX = new QRadioButton("x", GroupBox1);
+    RB_MedPlus = new QRadioButton("+", GroupBox1);
+    int y = 22;
+    for (QRadioButton* button : {Radio_MedSquare, Radio_MedRound, RB_MedX, RB_MedPlus}) {
+        button->setGeometry(12, y, 180, 22);
+        y += 24;
+    }
+    Radio_MedSquare->setObjectName("Radio_MedSquare");
+    Radio_MedRound->setObjectName("Radio_MedRound");
+    RB_MedX->setObjectName("RB_MedX");
+    RB_MedPlus->setObjectName("RB_MedPlus");
+    Radio_MedSquare->setChecked(true);
+
+    auto* panel = new QWidget(this);
+    panel->setGeometry(8, 134, 210, 96);
+    auto* low = new QLabel("1", panel);
+    low->setGeometry(4, 4, 20, 16);
+    auto* high = new QLabel("10", panel);
+    high->setGeometry(186, 4, 20, 16);
+    high->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    TB_Rad = new QSlider(Qt::Horizontal, panel);
+    TB_Rad->setObjectName("TB_Rad");
+    TB_Rad->setRange(1, 10);
+    TB_Rad->setValue(3);
+    TB_Rad->setPageStep(1);
+    TB_Rad->setTickInterval(1);
+    TB_Rad->setTickPosition(QSlider::TicksBelow);
+    TB_Rad->setGeometry(4, 20, 202, 30);
+    auto* radius = new QLabel("Radius", panel);
+    radius->setGeometry(4, 50, 202, 16);
+    radius->setAlignment(Qt::AlignCenter);
+    ProgressBar = new QProgressBar(panel);
+    ProgressBar->setObjectName("ProgressBar");
+    ProgressBar->setGeometry(4, 72, 202, 16);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->hide();
+
+    ButtonOK = new QPushButton("Filter", this);
+    ButtonOK->setObjectName("ButtonOK");
+    ButtonClose = new QPushButton("Close", this);
+    ButtonClose->setObjectName("ButtonClose");
+    ButtonUndo = new QPushButton("Undo", this);
+    ButtonUndo->setObjectName("ButtonUndo");
+    int x = 8;
+    for (QPushButton* button : {ButtonOK, ButtonClose, ButtonUndo}) {
+        button->setGeometry(x, 238, 66, 26);
+        button->setAutoDefault(false);
+        x += 72;
+    }
+    ButtonUndo->setEnabled(false);
+
+    connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
+    connect(ButtonUndo, &QPushButton::clicked, this, [this] { ButtonUndoClick(); });
+    connect(ButtonClose, &QPushButton::clicked, this, [this] { ButtonCloseClick(); });
+    connect(RB_MedX, &QRadioButton::clicked, this, [this] { RB_MedXClick(); });
+    connect(RB_MedPlus, &QRadioButton::clicked, this, [this] { RB_MedPlusClick(); });
+    connect(Radio_MedSquare, &QRadioButton::clicked, this, [this] { Radio_MedSquareClick(); });
+    connect(Radio_MedRound, &QRadioButton::clicked, this, [this] { Radio_MedRoundClick(); });
+}
+
+int TMedianDlg::ShowModal() {
+    if (QWidget* owner = parentWidget()) {
+        const QRect frame = owner->frameGeometry();
+        move(frame.center() - QPoint(width() / 2, height() / 2));
+    }
+    return exec();
+}
+
+void TMedianDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Once per showing: a window coming back from being minimised is no new showing.
+    if (!event->spontaneous())
+        FormActivate();
+}
+
+void TMedianDlg::FormActivate() {
+    m_vUndo.clear();
+    m_vResult.clear();
+    ButtonUndo->setEnabled(false);
+    const rastra::GDIImage* picture = ResultPicture();
+    if (picture == nullptr || !picture->IsValid())
+        return;
+    const std::size_t rowBytes = RowBytes(*picture);
+    const std::size_t height = static_cast<std::size_t>(picture->m_nHeight);
+    m_vUndo.resize(rowBytes * height);
+    m_vResult.resize(rowBytes * height);
+    for (std::size_t row = 0; row < height; ++row)
+        std::memcpy(m_vUndo.data() + row * rowBytes, picture->m_ppRows[row], rowBytes);
+}
+
+bool TMedianDlg::SnapshotFits() const {
+    // The filter reads 3 bytes per pixel; the snapshot must still match the picture
+    // row for row, or the copies would run past one of them.
+    const rastra::GDIImage* picture = ResultPicture();
+    if (picture == nullptr || !picture->IsValid() || picture->m_nSampleType != rastra::st8 ||
+        rastra::ChannelCount(picture->m_nFormat) != 3)
+        return false;
+    const std::size_t size = RowBytes(*picture) * static_cast<std::size_t>(picture->m_nHeight);
+    return size != 0 && m_vUndo.size() == size && m_vResult.size() == size;
+}
+
+void TMedianDlg::CopyIntoPicture(const std::vector<unsigned char>& rows) {
+    rastra::GDIImage* picture = ResultPicture();
+    const std::size_t rowBytes = RowBytes(*picture);
+    for (int row = 0; row < picture->m_nHeight; ++row)
+        std::memcpy(picture->m_ppRows[row], rows.data() + std::size_t(row) * rowBytes, rowBytes);
+}
+
+void TMedianDlg::RowDone(void* progressBar) {
+    auto* bar = static_cast<QProgressBar*>(progressBar);
+    bar->setValue(bar->value() + 1);
+}
+
+void TMedianDlg::ButtonOKClick() {
+    if (MainForm == nullptr || !MainForm->m_bImageLoaded || !SnapshotFits())
+        return;
+    rastra::GDIImage* picture = ResultPicture();
+    ProgressBar->setMaximum(picture->m_nHeight);
+    ProgressBar->setValue(0);
+    ProgressBar->show();
+    // Always from the snapshot: another shape or radius replaces the earlier filtering.
+    MedianFilter(picture->m_nWidth, picture->m_nHeight, picture->RowBytes(), m_vUndo.data(),
+                 m_vResult.data(), TB_Rad->value(), m_nType, &TMedianDlg::RowDone, ProgressBar);
+    CopyIntoPicture(m_vResult);
+    RedrawResult();
+    ButtonUndo->setEnabled(true);
+    ProgressBar->hide();
+}
+
+void TMedianDlg::ButtonUndoClick() {
+    if (!SnapshotFits())
+        return;
+    CopyIntoPicture(m_vUndo);
+    RedrawResult();
+    ButtonUndo->setEnabled(false);
+}
+
+void TMedianDlg::ButtonCloseClick() {
+    if (ButtonUndo->isEnabled())
+        ShowProgramMessage("To undo this action click \"Process\"");
+    m_vUndo.clear();
+    m_vUndo.shrink_to_fit();
+    m_vResult.clear();
+    m_vResult.shrink_to_fit();
+    done(QDialog::Accepted);
+}
+
+void TMedianDlg::reject() {
+    ButtonCloseClick();
+}
+
+// The four buttons share a group box, whose exclusivity unticks the other three.
+void TMedianDlg::RB_MedXClick() {
+    m_nType = msX;
+}
+
+void TMedianDlg::RB_MedPlusClick() {
+    m_nType = msPlus;
+}
+
+void TMedianDlg::Radio_MedSquareClick() {
+    m_nType = msSquare;
+}
+
+void TMedianDlg::Radio_MedRoundClick() {
+    m_nType = msRound;
+}

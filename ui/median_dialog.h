@@ -1,0 +1,63 @@
+#pragma once
+// The median noise reduction dialog: filters the result window's picture in place with
+// a chosen window shape and radius, always from the snapshot taken when the dialog
+// opened, and keeps that snapshot for one step of undo.
+
+#include <QDialog>
+
+#include <vector>
+
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+
+class TMedianDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TMedianDlg(QWidget* parent = nullptr);
+
+    // Modal run centred on the main window.
+    int ShowModal();
+
+    // Event handlers.
+    void FormActivate();
+    void ButtonOKClick();
+    void ButtonUndoClick();
+    void ButtonCloseClick();
+    void RB_MedXClick();
+    void RB_MedPlusClick();
+    void Radio_MedSquareClick();
+    void Radio_MedRoundClick();
+
+    // Closing the window by its frame or Escape goes the way "Close" does.
+    void reject() override;
+
+    unsigned char m_nType = 3;
+    std::vector<unsigned char> m_vUndo;
+    std::vector<unsigned char> m_vResult;
+
+    QGroupBox* GroupBox1; // "Filter type"
+    QRadioButton* Radio_MedSquare;
+    QRadioButton* Radio_MedRound;
+    QRadioButton* RB_MedX;
+    QRadioButton* RB_MedPlus;
+    QSlider* TB_Rad;
+    QProgressBar* ProgressBar;
+    QPushButton* ButtonOK;
+    QPushButton* ButtonClose;
+    QPushButton* ButtonUndo;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The median filter's row callback: one step of the progress bar.
+    static void RowDone(void* progressBar);
+    void CopyIntoPicture(const std::vector<unsigned char>& rows);
+    bool SnapshotFits() const;
+};
+
+extern TMedianDlg* MedianDlg;
