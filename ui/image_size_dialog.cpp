@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include <algorithm>
 
@@ -168,9 +169,15 @@ bool TFormImageResize::eventFilter(QObject* watched, QEvent* event) {
     // A control whose own drop-down list opens, or whose window gives way to another
     // (a message box), keeps the focus as far as the fields are concerned: neither is
     // an entering or leaving of a control.
+    // The first focus after the dialog appears does enter its control.
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+        bool windowSwitch = reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
+        if (event->type() == QEvent::FocusIn && m_bFirstFocus) {
+            m_bFirstFocus = false;
+            windowSwitch = false;
+        }
+        if (windowSwitch)
             return QDialog::eventFilter(watched, event);
     }
     if (event->type() == QEvent::FocusIn) {
@@ -181,6 +188,12 @@ bool TFormImageResize::eventFilter(QObject* watched, QEvent* event) {
         eExit(static_cast<QWidget*>(watched));
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TFormImageResize::showEvent(QShowEvent* event) {
+    if (!event->spontaneous())
+        m_bFirstFocus = true;
+    QDialog::showEvent(event);
 }
 
 int TFormImageResize::FieldOf(const QObject* control) const {

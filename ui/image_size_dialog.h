@@ -97,6 +97,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     static constexpr int kFields = 5;
@@ -127,6 +128,7 @@ private:
     double m_dFactor[kFields][kMaxUnits] = {};
     int m_nDecimals[kFields][kMaxUnits] = {};
     QString m_sAccepted[kFields];
+    bool m_bFirstFocus = false;
 };
 
 extern TFormImageResize* FormImageResize;

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -97,6 +99,8 @@ TEST_F(MainFormTest, CommandsNeedingAPictureSayNoImageIsLoaded) {
         {"Process", &TMainForm::FilterClick},
         {"Save as", &TMainForm::AcSaveExecute},
         {"Default", &TMainForm::DefaultClick},
+        {"Median noise reduction", &TMainForm::AcMedianExecute},
+        {"Resize and Save as", &TMainForm::AcResizeExecute},
     };
     bool dialogShown = false;
     MainForm->SavePicDlg.m_fnChooser = [&](TPicDialog&) { return dialogShown = true; };
@@ -107,6 +111,28 @@ TEST_F(MainFormTest, CommandsNeedingAPictureSayNoImageIsLoaded) {
         EXPECT_EQ(m_messages, QStringList{"No image is loaded."});
     }
     EXPECT_FALSE(dialogShown);
+}
+
+TEST_F(MainFormTest, ImageToolCommandsAreEnabledInTheirMenus) {
+    const struct {
+        QAction* TMainForm::*action;
+        const char* menu;
+        const char* text;
+    } cases[] = {
+        {&TMainForm::AcResize, "&File", "&Resize and Save as ..."},
+        {&TMainForm::AcMedian, "More &tools", "&Median noise reduction"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QAction* action = MainForm->*c.action;
+        EXPECT_EQ(action->text(), c.text);
+        EXPECT_TRUE(action->isEnabled());
+        bool inMenu = false;
+        for (QAction* entry : MainForm->TeMenuBar1->actions())
+            if (entry->menu() && entry->text() == c.menu)
+                inMenu = entry->menu()->actions().contains(action);
+        EXPECT_TRUE(inMenu);
+    }
 }
 
 TEST_F(MainFormTest, DefaultResetsTheSlidersBeforeItComplains) {

@@ -1,0 +1,269 @@
+// "Resize and Save as ...": the Image Size dialog's answer decides the saved file's
+// size and pixels (the chosen kernel, or the picture unstretched on white), while the
+// result window keeps its own picture; cancelling writes nothing.
+
+#include "tests/ui/modal_script.h"
+#include "tests/ui/ui_fixture.h"
+
+#include "imagefiles/image_loader.h"
+#include "imaging/image.h"
+#include "tools/resample.h"
+#include "ui/image_form.h"
+#include "ui/image_size_dialog.h"
+#include "ui/main_form.h"
+#include "ui/resize_save.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// A picture in the working layout with a pattern that every kernel changes visibly.
+using Picture = std::unique_ptr<rastra::GDIImage>;
+
+Picture Pattern(int width, int height, int orientation = rastra::orTopDown) {
+    auto made = std::make_unique<rastra::GDIImage>();
+    rastra::GDIImage& picture = *made;
+    picture.Create(width, height, rastra::ifBGR, rastra::st8, orientation);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                picture.m_ppRows[y][3 * x + c] =
+                    static_cast<unsigned char>((x * 37 + y * 91 + c * 50) % 256);
+    return made;
+}
+
+// What the kernel named by `method` makes of the picture, computed directly.
+Picture KernelResult(const rastra::GDIImage& source, int width, int height, int method) {
+    auto made = std::make_unique<rastra::GDIImage>();
+    rastra::GDIImage& target = *made;
+    target.Create(width, height, rastra::ifBGR, rastra::st8, source.m_nOrientation);
+    switch (method) {
+    case rmNearest:
+        ResampleNearest(source.m_nWidth, source.m_nHeight, source.m_ppRows, width, height,
+                        target.m_ppRows, 3);
+        break;
+    case rmBilinear:
+        ResampleBilinear(source.m_nWidth, source.m_nHeight, source.m_ppRows, width, height,
+                         target.m_ppRows, 3);
+        break;
+    default:
+        ResampleBicubic(source.m_nWidth, source.m_nHeight, source.m_ppRows, width, height,
+                        target.m_ppRows);
+        break;
+    }
+    return made;
+}
+
+// The picture unstretched at the top left of a white width x height picture.
+Picture Unstretched(const rastra::GDIImage& source, int width, int height) {
+    auto made = std::make_unique<rastra::GDIImage>();
+    rastra::GDIImage& target = *made;
+    target.Create(width, height, rastra::ifBGR, rastra::st8, rastra::orTopDown);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const bool inside = x < source.m_nWidth && y < source.m_nHeight;
+                const int row =
+                    source.m_nOrientation == rastra::orTopDown ? y : source.m_nHeight - 1 - y;
+                target.m_ppRows[y][3 * x + c] =
+                    inside ? source.m_ppRows[row][3 * x + c] : static_cast<unsigned char>(255);
+            }
+    return made;
+}
+
+bool LoadWorkingLayout(const QString& name, rastra::GDIImage& picture) {
+    rastra::SimpleImageLoader loader;
+    if (!loader.Load(QFile::encodeName(name).toStdString(), picture, rastra::ffByName, false))
+        return false;
+    picture.ChangeOrientation(rastra::orTopDown);
+    picture.ConvertFormat(rastra::ifBGR);
+    return true;
+}
+
+TEST(ResizedPicture, SmallPicturesAreResizedByNearestWhateverTheMethod) {
+    for (const auto& size : {std::pair{3, 100}, std::pair{100, 3}, std::pair{1, 1}}) {
+        const Picture picture = Pattern(size.first, size.second);
+        for (const int method : {rmNearest, rmBilinear, rmBicubic}) {
+            SCOPED_TRACE(testing::Message()
+                         << size.first << " x " << size.second << " method " << method);
+            const auto resized = ResizedPicture(*picture, 7, 9, method);
+            ASSERT_TRUE(resized);
+            EXPECT_TRUE(SamePixels(*resized, *KernelResult(*picture, 7, 9, rmNearest)));
+        }
+    }
+}
+
+TEST(ResizedPicture, WithoutStretchingThePictureStandsUnscaledOnWhite) {
+    const struct {
+        int width, height, orientation;
+    } cases[] = {
+        {30, 20, rastra::orTopDown}, // larger both ways
+        {5, 4, rastra::orTopDown},   // cut off both ways
+        {25, 3, rastra::orBottomUp}, // wider but lower, rows stored bottom line first
+        {12, 10, rastra::orTopDown}, // the same size
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const Picture picture = Pattern(12, 10, c.orientation);
+        const auto placed = ResizedPicture(*picture, c.width, c.height, -1);
+        ASSERT_TRUE(placed);
+        EXPECT_EQ(placed->m_nOrientation, c.orientation);
+        placed->ChangeOrientation(rastra::orTopDown);
+        EXPECT_TRUE(SamePixels(*placed, *Unstretched(*picture, c.width, c.height)));
+    }
+}
+
+TEST(ResizedPicture, TheLentPictureComesBackUnchanged) {
+    const Picture picture = Pattern(16, 12);
+    const Picture before = Pattern(16, 12);
+    unsigned char* const bits = picture->m_pBits;
+    const auto resized = ResizedPicture(*picture, 40, 30, rmBicubic);
+    ASSERT_TRUE(resized);
+    EXPECT_TRUE(picture->IsValid());
+    EXPECT_EQ(picture->m_pBits, bits);
+    EXPECT_TRUE(SamePixels(*picture, *before));
+    EXPECT_TRUE(SamePixels(*resized, *KernelResult(*picture, 40, 30, rmBicubic)));
+}
+
+class ResizeSaveTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        OpenThroughDialog(MakeJpeg("photo.jpg", 40, 30));
+        ASSERT_TRUE(MainForm->m_bImageLoaded);
+        m_pPicture = TrgImgForm->m_pImage;
+        m_shown.Assign(*m_pPicture);
+        MainForm->SavePicDlg.m_fnChooser = [this](TPicDialog& dialog) {
+            ++m_nSaveDialogs;
+            dialog.FileName = m_sSaveName;
+            dialog.FilterIndex = 1; // BMP: lossless, so pixels compare exactly
+            return true;
+        };
+    }
+
+    // "Resize and Save as ..." with the Image Size dialog answered by `answer`.
+    void ResizeAndSave(const QString& name, const std::function<void(TFormImageResize&)>& answer) {
+        m_sSaveName = name;
+        bool leftOpen = false;
+        WhenShown(
+            FormImageResize, [answer] { answer(*FormImageResize); }, &leftOpen);
+        MainForm->AcResize->trigger();
+        EXPECT_FALSE(leftOpen);
+    }
+
+    static void Type(QLineEdit* box, const QString& keys) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, keys);
+    }
+
+    void ExpectWindowUnchanged() {
+        EXPECT_EQ(TrgImgForm->m_pImage, m_pPicture);
+        EXPECT_TRUE(SamePixels(*TrgImgForm->m_pImage, m_shown));
+    }
+
+    rastra::GDIImage* m_pPicture = nullptr;
+    rastra::GDIImage m_shown;
+    QString m_sSaveName;
+    int m_nSaveDialogs = 0;
+};
+
+TEST_F(ResizeSaveTest, TheSavedFileHasTheNewSizeAndTheMethodsPixels) {
+    const struct {
+        const char* name;
+        int method; // -1: "Stretch Image:" off
+        const char* width;
+        const char* height; // typed only without stretching (no constrained proportions)
+        int expectedWidth, expectedHeight;
+    } cases[] = {
+        {"nearest", rmNearest, "20", nullptr, 20, 15},
+        {"bilinear", rmBilinear, "57", nullptr, 57, 43},
+        {"bicubic", rmBicubic, "33", nullptr, 33, 25},
+        {"unstretched", -1, "50", "20", 50, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = Path(QString("resized-%1.bmp").arg(c.name));
+        ResizeAndSave(name, [&](TFormImageResize& d) {
+            d.chResample->setChecked(c.method >= 0);
+            if (c.method >= 0)
+                d.cbResample->setCurrentIndex(c.method);
+            Type(d.ePixWdt, c.width);
+            if (c.height)
+                Type(d.ePixHgt, c.height);
+            d.btOk->click();
+        });
+        rastra::GDIImage saved;
+        ASSERT_TRUE(LoadWorkingLayout(name, saved));
+        EXPECT_EQ(saved.m_nWidth, c.expectedWidth);
+        EXPECT_EQ(saved.m_nHeight, c.expectedHeight);
+        const Picture expected =
+            c.method >= 0 ? KernelResult(m_shown, c.expectedWidth, c.expectedHeight, c.method)
+                          : Unstretched(m_shown, c.expectedWidth, c.expectedHeight);
+        EXPECT_TRUE(SamePixels(saved, *expected));
+        ExpectWindowUnchanged();
+        EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('|').toStdString();
+    }
+}
+
+TEST_F(ResizeSaveTest, AnUnchangedSizeSavesTheResultPictureItself) {
+    const QString name = Path("same.bmp");
+    ResizeAndSave(name, [](TFormImageResize& d) {
+        d.cbResample->setCurrentIndex(rmNearest);
+        d.btOk->click();
+    });
+    rastra::GDIImage saved;
+    ASSERT_TRUE(LoadWorkingLayout(name, saved));
+    EXPECT_TRUE(SamePixels(saved, m_shown));
+    ExpectWindowUnchanged();
+}
+
+TEST_F(ResizeSaveTest, CancellingWritesNothingAndKeepsTheSaveDialogsSettings) {
+    const QString suggested = MainForm->SavePicDlg.FileName;
+    ResizeAndSave(Path("never.bmp"), [](TFormImageResize& d) {
+        Type(d.ePixWdt, "20");
+        d.btCancel->click();
+    });
+    EXPECT_EQ(m_nSaveDialogs, 0);
+    EXPECT_FALSE(QFileInfo::exists(Path("never.bmp")));
+    EXPECT_EQ(MainForm->SavePicDlg.FileName, suggested);
+    ExpectWindowUnchanged();
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
+TEST_F(ResizeSaveTest, AFailedWriteIsReported) {
+    ResizeAndSave(Path("missing-folder/resized.bmp"), [](TFormImageResize& d) {
+        Type(d.ePixWdt, "20");
+        d.btOk->click();
+    });
+    EXPECT_EQ(m_messages, QStringList{"Error saving image."});
+    ExpectWindowUnchanged();
+}
+
+TEST_F(ResizeSaveTest, TheDialogOffersTheResultsSizeAndFiveThousandAtMost) {
+    int shownWidth = 0, shownHeight = 0;
+    double maxWidth = 0;
+    ResizeAndSave(Path("unused.bmp"), [&](TFormImageResize& d) {
+        shownWidth = d.ePixWdt->text().toInt();
+        shownHeight = d.ePixHgt->text().toInt();
+        d.chProportions->setChecked(false);
+        d.eRes->setFocus();
+        d.ePixWdt->setFocus();
+        maxWidth = d.m_dCurMax;
+        d.btCancel->click();
+    });
+    EXPECT_EQ(shownWidth, 40);
+    EXPECT_EQ(shownHeight, 30);
+    EXPECT_EQ(maxWidth, 5000);
+}
+
+} // namespace
