@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -231,6 +232,9 @@ bool TFormImageResize::Execute(int& width, int& height, int maxSize, int& method
     m_bValid = true;
     ShowFields(-1);
 
+    // Centred on the screen, not on the main window.
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
     if (exec() != QDialog::Accepted)
         return false;
     width = m_nNewWidth;
