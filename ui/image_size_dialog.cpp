@@ -133,13 +133,13 @@ void TFormImageResize::CreateControls() {
     chProportions->setChecked(true);
     chResample = new QCheckBox("Stretch Image:", this);
     chResample->setObjectName("chResample");
-    chResample->setGeometry(12, 210, 110, 20);
+    chResample->setGeometry(12, 210, 130, 20);
     chResample->setChecked(true);
     cbResample = new QComboBox(this);
     cbResample->setObjectName("cbResample");
     cbResample->addItems({"Nearest Neighbor", "Bilinear", "Bicubic"});
     cbResample->setCurrentIndex(2);
-    cbResample->setGeometry(124, 209, 154, kRowHeight);
+    cbResample->setGeometry(144, 209, 134, kRowHeight);
 
     btOk = new QPushButton("Ok", this);
     btOk->setObjectName("btOk");
