@@ -1,9 +1,10 @@
 #pragma once
 
 #include "engine/jpeg_metrics.h"
+#include "engine/thread_team.h"
 
 // What every repair stage is given besides its planes: the padded plane size, the block
-// statistics and the progress callback.
+// statistics, the progress callback and the threads it may share its work with.
 
 namespace JPEG {
 
@@ -16,6 +17,7 @@ struct StageContext {
     const DJpegMetrics* Metrics = nullptr;
     ProgressCallback Callback = nullptr;
     void* Handle = nullptr;
+    ThreadTeam* Team = nullptr; // null: everything on the calling thread
 
     BlockTypeEnum BlockClassAt(int column, int row, int* count = nullptr) const {
         if (Metrics == nullptr) {

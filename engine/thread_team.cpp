@@ -1,0 +1,151 @@
+// Tasks are claimed one at a time under the team's mutex: the engine's tasks are bands of
+// thousands of pixels, so the lock is never the bottleneck, and it keeps the bookkeeping
+// (which tasks are done, which have been reported) plain.
+#include "engine/thread_team.h"
+
+#include <algorithm>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+namespace JPEG {
+
+int AvailableProcessors() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0)
+            return n;
+    }
+#endif
+    const unsigned hw = std::thread::hardware_concurrency();
+    return hw > 0 ? static_cast<int>(hw) : 1;
+}
+
+ThreadTeam::ThreadTeam(int threads) : m_nThreads(std::max(threads, 1)) {
+    m_vWorkers.reserve(static_cast<std::size_t>(m_nThreads - 1));
+    for (int i = 1; i < m_nThreads; ++i)
+        m_vWorkers.emplace_back([this] { WorkerLoop(); });
+}
+
+ThreadTeam::~ThreadTeam() {
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_bStop = true;
+    }
+    m_WorkReady.notify_all();
+    for (std::thread& worker : m_vWorkers)
+        worker.join();
+}
+
+void ThreadTeam::WorkerLoop() {
+    unsigned long long seen = 0;
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    for (;;) {
+        m_WorkReady.wait(lock, [&] { return m_bStop || m_nGeneration != seen; });
+        if (m_bStop)
+            return;
+        seen = m_nGeneration;
+        ++m_nBusy;
+        lock.unlock();
+        RunClaimedTasks();
+        lock.lock();
+        --m_nBusy;
+        m_TaskDone.notify_all();
+    }
+}
+
+void ThreadTeam::RunClaimedTasks() {
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    while (m_nNext < m_nCount) {
+        const int i = m_nNext++;
+        lock.unlock();
+        (*m_pTask)(i);
+        lock.lock();
+        m_vDone[static_cast<std::size_t>(i)] = 1;
+        m_TaskDone.notify_all();
+    }
+}
+
+void ThreadTeam::ReportPrefix(std::unique_lock<std::mutex>& lock,
+                              const std::function<void(int)>& finished) {
+    while (m_nReported < m_nCount && m_vDone[static_cast<std::size_t>(m_nReported)]) {
+        const int i = m_nReported++;
+        if (finished) {
+            lock.unlock();
+            finished(i);
+            lock.lock();
+        }
+    }
+}
+
+void ThreadTeam::ForEach(int count, const std::function<void(int)>& task,
+                         const std::function<void(int)>& finished) {
+    if (count <= 0)
+        return;
+    // One task, or nobody to share with: no hand-over at all.
+    if (count == 1 || m_vWorkers.empty()) {
+        for (int i = 0; i < count; ++i) {
+            task(i);
+            if (finished)
+                finished(i);
+        }
+        return;
+    }
+
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    m_pTask = &task;
+    m_nCount = count;
+    m_nNext = 0;
+    m_nReported = 0;
+    m_vDone.assign(static_cast<std::size_t>(count), 0);
+    ++m_nGeneration;
+    m_WorkReady.notify_all();
+
+    // The calling thread works too, and reports whatever prefix is complete between tasks.
+    while (m_nNext < count) {
+        const int i = m_nNext++;
+        lock.unlock();
+        task(i);
+        lock.lock();
+        m_vDone[static_cast<std::size_t>(i)] = 1;
+        ReportPrefix(lock, finished);
+    }
+    // Then it waits for the workers' last tasks, reporting as they complete.
+    for (;;) {
+        ReportPrefix(lock, finished);
+        if (m_nReported == count && m_nBusy == 0)
+            break;
+        m_TaskDone.wait(lock);
+    }
+    m_pTask = nullptr;
+    m_nCount = 0;
+}
+
+void ForEachBand(ThreadTeam* team, int count, int band,
+                 const std::function<void(int begin, int end)>& work,
+                 const std::function<void(int begin, int end)>& finished) {
+    if (count <= 0)
+        return;
+    band = std::max(band, 1);
+    const int bands = (count + band - 1) / band;
+    auto range = [&](int i, auto&& f) { f(i * band, std::min(count, (i + 1) * band)); };
+    const std::function<void(int)> task = [&](int i) { range(i, work); };
+    std::function<void(int)> done;
+    if (finished)
+        done = [&](int i) { range(i, finished); };
+    if (team == nullptr) {
+        for (int i = 0; i < bands; ++i) {
+            task(i);
+            if (done)
+                done(i);
+        }
+        return;
+    }
+    team->ForEach(bands, task, done);
+}
+
+} // namespace JPEG
