@@ -28,8 +28,9 @@ struct Size {
 const Size kSizes[] = {{1, 1},  {3, 5},   {8, 8},   {9, 17}, {16, 16},
                        {31, 9}, {40, 33}, {100, 7}, {67, 70}};
 
-enum class Content { Flat, Noisy, Edges, Gradient };
-const Content kContents[] = {Content::Flat, Content::Noisy, Content::Edges, Content::Gradient};
+enum class Content { Flat, Noisy, Edges, Gradient, Spiky };
+const Content kContents[] = {Content::Flat, Content::Noisy, Content::Edges, Content::Gradient,
+                             Content::Spiky};
 
 std::vector<unsigned char> MakePlane(const StageFixture& f, Content content, std::uint32_t seed) {
     const auto noise = enginetest::NoiseBytes(static_cast<std::size_t>(f.W) * f.H, seed);
@@ -45,6 +46,13 @@ std::vector<unsigned char> MakePlane(const StageFixture& f, Content content, std
         });
     case Content::Gradient:
         return f.Plane([&](int x, int y) { return (x * 3 + y * 5) % 256; });
+    case Content::Spiky:
+        // A quiet plane with spikes of every height: lines whose flatness and range fall on
+        // either side of each filter's limits.
+        return f.Plane([&](int x, int y) {
+            const int n = noise[f.Index(x, y)];
+            return 100 + n % 3 + (n / 4 % 5 == 0 ? n / 3 % 48 : 0);
+        });
     }
     return {};
 }
