@@ -13,7 +13,7 @@ packages=(
   fp-utils desktop-file-utils appstream
 )
 if [ "${QUELLMARK_SETUP_EXTRA:-}" = "screenshots" ]; then
-  packages+=(xvfb x11-apps x11-utils imagemagick xauth)
+  packages+=(xvfb x11-apps x11-utils xdotool imagemagick xauth)
 fi
 
 missing=()
