@@ -113,7 +113,7 @@ TEST_F(CliTest, OutputDependsOnTheSeedButNotOnTheNumberOfJobs) {
     std::vector<std::string> inputs;
     for (int i = 0; i < 5; ++i)
         inputs.push_back(
-            MakeSample("p" + std::to_string(i) + ".jpg", 24 + 8 * i, 16 + 4 * i).string());
+            MakeSample(std::string("p").append(std::to_string(i)).append(".jpg"), 24 + 8 * i, 16 + 4 * i).string());
     auto runInto = [&](const std::string& dir, std::vector<std::string> options) {
         fs::create_directory(m_Dir / dir);
         options.insert(options.end(), {"-o", (m_Dir / dir).string()});
@@ -122,7 +122,7 @@ TEST_F(CliTest, OutputDependsOnTheSeedButNotOnTheNumberOfJobs) {
         EXPECT_EQ(r.Exit, 0) << r.Err;
         std::vector<std::string> files;
         for (int i = 0; i < 5; ++i)
-            files.push_back(ReadBytes(m_Dir / dir / ("p" + std::to_string(i) + ".repaired.png")));
+            files.push_back(ReadBytes(m_Dir / dir / std::string("p").append(std::to_string(i)).append(".repaired.png")));
         return files;
     };
     const auto serial = runInto("serial", {"-j", "1", "--seed", "7"});

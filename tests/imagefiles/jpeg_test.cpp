@@ -149,7 +149,7 @@ TEST_F(JpegFiles, QualityIsClampedTo0To100WithZeroCountingAsOne) {
     rastra::GDIImage image;
     fixtures::MakePicture(image, 24, 16, rastra::ifRGB, rastra::orBottomUp);
     auto saved = [&](int quality) {
-        const std::string path = folder.Path("q" + std::to_string(quality) + ".jpg");
+        const std::string path = folder.Path(std::string("q").append(std::to_string(quality)).append(".jpg"));
         EXPECT_TRUE(loader.Save(path, image, rastra::ffJPEG, quality, false));
         return fixtures::ReadFile(path);
     };
