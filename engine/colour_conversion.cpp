@@ -1,6 +1,8 @@
 // Every conversion to a byte truncates toward zero; "+ 0.5" before truncating rounds.
 #include "engine/colour_conversion.h"
 
+#include <cstddef>
+
 namespace JPEG {
 
 namespace {
@@ -11,9 +13,9 @@ unsigned char ClampByte(int v) {
         return 255;
     return static_cast<unsigned char>(v);
 }
-} // namespace
 
-YCbCr RgbToYCbCr(unsigned char r, unsigned char g, unsigned char b) {
+// Inline so that the row conversion below runs the very same expressions.
+inline YCbCr Forward(unsigned char r, unsigned char g, unsigned char b) {
     const double R = r, G = g, B = b;
     const int y = static_cast<int>(0.299 * R + 0.587 * G + 0.114 * B + 0.5);
     if (y == 0)
@@ -22,6 +24,24 @@ YCbCr RgbToYCbCr(unsigned char r, unsigned char g, unsigned char b) {
     const int cb = static_cast<int>(-0.169 * R - 0.332 * G + 0.5 * B + 128.0 + 0.5);
     const int cr = static_cast<int>(0.5 * R - 0.419 * G - 0.0813 * B + 128.0 + 0.5);
     return {ClampByte(cb), ClampByte(cr), ClampByte(y)};
+}
+
+} // namespace
+
+YCbCr RgbToYCbCr(unsigned char r, unsigned char g, unsigned char b) {
+    return Forward(r, g, b);
+}
+
+void RgbRowToYCbCr(const unsigned char* pixels, bool bgr, int count, unsigned char* cb,
+                   unsigned char* cr, unsigned char* y) {
+    const int red = bgr ? 2 : 0, blue = bgr ? 0 : 2;
+    for (int x = 0; x < count; ++x) {
+        const unsigned char* p = pixels + 3 * static_cast<std::size_t>(x);
+        const YCbCr v = Forward(p[red], p[1], p[blue]);
+        cb[x] = v.Cb;
+        cr[x] = v.Cr;
+        y[x] = v.Y;
+    }
 }
 
 Rgb YCbCrToRgb(unsigned char cb, unsigned char cr, unsigned char y) {

@@ -13,6 +13,10 @@ struct Rgb {
 };
 
 YCbCr RgbToYCbCr(unsigned char r, unsigned char g, unsigned char b);
+// RgbToYCbCr over count pixels of 3 bytes (B, G, R when bgr, else R, G, B) into three
+// rows of the planes.
+void RgbRowToYCbCr(const unsigned char* pixels, bool bgr, int count, unsigned char* cb,
+                   unsigned char* cr, unsigned char* y);
 Rgb YCbCrToRgb(unsigned char cb, unsigned char cr, unsigned char y);
 
 } // namespace JPEG

@@ -29,6 +29,22 @@ void SetUniformState(std::uint32_t state) {
     g_uniformState.store(state, std::memory_order_relaxed);
 }
 
+std::uint32_t AdvanceUniformState(std::uint32_t state, std::uint64_t steps) {
+    // (a, c) stands for s -> a s + c; squaring it doubles the number of steps it makes.
+    std::uint32_t a = 22695477u, c = 1u;
+    std::uint32_t totalA = 1u, totalC = 0u;
+    while (steps != 0) {
+        if ((steps & 1u) != 0) {
+            totalA *= a;
+            totalC = totalC * a + c;
+        }
+        c = c * a + c;
+        a *= a;
+        steps >>= 1;
+    }
+    return totalA * state + totalC;
+}
+
 AGaussianNoise::AGaussianNoise(double spread, double step) : m_dSpread(spread), m_dStep(step) {
     BuildTable();
 }
@@ -50,7 +66,10 @@ void AGaussianNoise::BuildTable() {
 }
 
 double AGaussianNoise::NextSample() {
-    const int r = UniformRandom();
+    return SampleFor(UniformRandom());
+}
+
+double AGaussianNoise::SampleFor(int r) const {
     const double u = r * (1.0 / 32767.0) * m_dTotal;
     const double s = m_dSpread;
     double d = -3.0 * s;
@@ -68,6 +87,34 @@ double AGaussianNoise::NextSample() {
     }
     // u lies above every entry the walk compares (the largest draws).
     return 1.0;
+}
+
+std::vector<double> AGaussianNoise::AllSamples() const {
+    // u grows with r, so the first entry at or above u never lies before the previous one:
+    // (i, d) carries on from draw to draw instead of restarting at the table's start.
+    std::vector<double> samples(32768);
+    const double s = m_dSpread;
+    const std::size_t n = m_vTable.size();
+    std::size_t i = 0;
+    double d = -3.0 * s;
+    for (int r = 0; r < 32768; ++r) {
+        const double u = r * (1.0 / 32767.0) * m_dTotal;
+        while (3.0 * s >= d && i < n && !(m_vTable[i] >= u)) {
+            d = m_dStep + d;
+            ++i;
+        }
+        double sample = 1.0;
+        if (3.0 * s >= d && i < n) {
+            if (i == 0)
+                sample = d;
+            else if (m_vTable[i] - u >= u - m_vTable[i - 1])
+                sample = d - m_dStep;
+            else
+                sample = d;
+        }
+        samples[static_cast<std::size_t>(r)] = sample;
+    }
+    return samples;
 }
 
 } // namespace Randomizer

@@ -16,6 +16,10 @@ namespace Randomizer {
 int UniformRandom();
 std::uint32_t GetUniformState();
 void SetUniformState(std::uint32_t state);
+// The state after `steps` further steps from `state`, in O(log steps): the generator is an
+// affine map, and its n-th power has the same form. Lets rows of noise be drawn in
+// parallel with exactly the numbers the sequential generator would give them.
+std::uint32_t AdvanceUniformState(std::uint32_t state, std::uint64_t steps);
 
 class AGaussianNoise {
 public:
@@ -24,6 +28,11 @@ public:
 
     // One sample; draws exactly one integer from UniformRandom().
     double NextSample();
+    // The sample NextSample returns when the uniform draw is r (0..32767).
+    double SampleFor(int r) const;
+    // SampleFor(r) for every r 0..32767, found in one walk along the table: the draws are
+    // visited in increasing order, and the entry the search stops at never moves back.
+    std::vector<double> AllSamples() const;
 
     double Total() const { return m_dTotal; }
     const std::vector<double>& Table() const { return m_vTable; }

@@ -1,13 +1,21 @@
 // The engine pipeline: padded planes, the three stages per plane in the order Cb, Cr, Y,
 // and rendering with noise and contrast. Every run restarts from the source planes.
+//
+// Where the work is spread over threads, every output value is still computed the way the
+// plain loop computes it; only the order in which rows are visited changes, and the
+// progress steps are reported on the calling thread in their plain order. A run restores
+// only the area of the work planes the previous run wrote, and fills the scratch plane only
+// where the stages read it, so a small preview costs in proportion to its rectangle.
 #include "engine/jpeg_fixer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 
 #include "engine/colour_conversion.h"
 #include "engine/deblock_edges.h"
 #include "engine/gaussian_noise.h"
+#include "engine/render_rows.h"
 #include "engine/selective_smooth.h"
 #include "engine/smooth_blocks.h"
 #include "imaging/image.h"
@@ -46,6 +54,20 @@ long long RoundUp8(long long v) {
 }
 
 constexpr int kTimingParts = 15;
+constexpr int kLoadBandRows = 64;
+constexpr int kCopyBandRows = 64;
+constexpr int kRenderBandRows = 16;
+
+// Copies the area from one plane to another, in bands of rows.
+void CopyArea(ThreadTeam* team, const unsigned char* from, unsigned char* to, long long W, int x0,
+              int y0, int x1, int y1) {
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    ForEachBand(team, y1 - y0, kCopyBandRows, [&](int first, int last) {
+        for (int y = y0 + first; y < y0 + last; ++y)
+            std::memcpy(to + y * W + x0, from + y * W + x0, static_cast<std::size_t>(x1 - x0));
+    });
+}
 
 } // namespace
 
@@ -93,44 +115,86 @@ bool DJpegFixer::LoadPicture(rastra::Image& picture, const std::string& fileName
         return false;
 
     // Everything is built aside and committed only when the block statistics are read too,
-    // so a failed load leaves the engine as it was.
+    // so a failed load leaves the engine as it was. The statistics are read on one thread
+    // while the others convert bands of rows.
     const std::size_t planeSize = static_cast<std::size_t>(W * H);
-    std::vector<unsigned char> source(3 * planeSize);
-    unsigned char* cbPlane = source.data();
-    unsigned char* crPlane = cbPlane + planeSize;
-    unsigned char* yPlane = crPlane + planeSize;
+    std::unique_ptr<unsigned char[]> source(new unsigned char[3 * planeSize]);
+    std::unique_ptr<unsigned char[]> work(new unsigned char[3 * planeSize]);
     const bool bgr = picture.m_nFormat == rastra::ifBGR;
-    int minimum[3] = {255, 255, 255}, maximum[3] = {0, 0, 0};
-    for (long long y = 0; y < H; ++y) {
-        const int line = static_cast<int>(std::clamp<long long>(y - 8, 0, h - 1));
-        const unsigned char* row = Line(picture, line);
-        for (long long x = 0; x < W; ++x) {
-            const int column = static_cast<int>(std::clamp<long long>(x - 8, 0, w - 1));
-            const unsigned char* pixel = row + 3 * static_cast<std::size_t>(column);
-            const unsigned char rgb[3] = {bgr ? pixel[2] : pixel[0], pixel[1],
-                                          bgr ? pixel[0] : pixel[2]};
-            for (int c = 0; c < 3; ++c) {
-                minimum[c] = std::min<int>(minimum[c], rgb[c]);
-                maximum[c] = std::max<int>(maximum[c], rgb[c]);
+    const int bands = (h + kLoadBandRows - 1) / kLoadBandRows;
+    struct Bounds {
+        int minimum[3] = {255, 255, 255}, maximum[3] = {0, 0, 0};
+    };
+    std::vector<Bounds> bounds(static_cast<std::size_t>(bands));
+    DJpegMetrics metrics;
+    bool metricsRead = false;
+
+    // Picture line k becomes padded row k + 8; the border repeats the edge pixels, whose
+    // conversion is the edge pixel's own.
+    auto convertBand = [&](int band) {
+        Bounds& b = bounds[static_cast<std::size_t>(band)];
+        const int first = band * kLoadBandRows, last = std::min(h, first + kLoadBandRows);
+        for (int k = first; k < last; ++k) {
+            const unsigned char* line = Line(picture, k);
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* pixel = line + 3 * static_cast<std::size_t>(x);
+                const int rgb[3] = {bgr ? pixel[2] : pixel[0], pixel[1], bgr ? pixel[0] : pixel[2]};
+                for (int c = 0; c < 3; ++c) {
+                    b.minimum[c] = std::min(b.minimum[c], rgb[c]);
+                    b.maximum[c] = std::max(b.maximum[c], rgb[c]);
+                }
             }
-            const YCbCr converted = RgbToYCbCr(rgb[0], rgb[1], rgb[2]);
-            const std::size_t i = static_cast<std::size_t>(y * W + x);
-            cbPlane[i] = converted.Cb;
-            crPlane[i] = converted.Cr;
-            yPlane[i] = converted.Y;
+            const std::size_t row = static_cast<std::size_t>(k + 8) * static_cast<std::size_t>(W);
+            unsigned char* planes[3];
+            for (int p = 0; p < 3; ++p)
+                planes[p] = source.get() + p * planeSize + row;
+            RgbRowToYCbCr(line, bgr, w, planes[0] + 8, planes[1] + 8, planes[2] + 8);
+            for (int p = 0; p < 3; ++p) {
+                std::memset(planes[p], planes[p][8], 8);
+                std::memset(planes[p] + 8 + w, planes[p][8 + w - 1], 8);
+                std::memcpy(work.get() + p * planeSize + row, planes[p],
+                            static_cast<std::size_t>(W));
+            }
+        }
+    };
+    const std::function<void(int)> task = [&](int i) {
+        if (i == 0)
+            metricsRead = metrics.ReadJpegFile(fileName);
+        else
+            convertBand(i - 1);
+    };
+    if (ThreadTeam* team = Team()) {
+        team->ForEach(bands + 1, task);
+    } else {
+        for (int i = 0; i <= bands; ++i)
+            task(i);
+    }
+    if (!metricsRead)
+        return false;
+    for (int p = 0; p < 3; ++p) {
+        for (unsigned char* plane : {source.get() + p * planeSize, work.get() + p * planeSize}) {
+            for (long long y = 0; y < 8; ++y) {
+                std::memcpy(plane + y * W, plane + 8 * W, static_cast<std::size_t>(W));
+                std::memcpy(plane + (H - 1 - y) * W, plane + (H - 9) * W,
+                            static_cast<std::size_t>(W));
+            }
         }
     }
 
-    DJpegMetrics metrics;
-    if (!metrics.ReadJpegFile(fileName))
-        return false;
-
+    int minimum[3] = {255, 255, 255}, maximum[3] = {0, 0, 0};
+    for (const Bounds& b : bounds) {
+        for (int c = 0; c < 3; ++c) {
+            minimum[c] = std::min(minimum[c], b.minimum[c]);
+            maximum[c] = std::max(maximum[c], b.maximum[c]);
+        }
+    }
     PaddedWidth = static_cast<std::int32_t>(W);
     PaddedHeight = static_cast<std::int32_t>(H);
     for (int c = 0; c < 3; ++c)
         ChannelMid[c] = static_cast<std::int32_t>((maximum[c] + minimum[c]) * 0.5);
-    m_vWork = source;
-    m_vSource = std::move(source);
+    m_pSource = std::move(source);
+    m_pWork = std::move(work);
+    m_Dirty = Area{};
     m_Metrics = std::move(metrics);
     return true;
 }
@@ -151,16 +215,42 @@ int DJpegFixer::ProgressStepCount() const {
     return 6 * (W / 8 + H / 8) + 5 * H - 92;
 }
 
-const unsigned char* DJpegFixer::SourcePlane(int p) const {
-    if (m_vSource.empty() || p < 0 || p > 2)
+void DJpegFixer::SetThreads(int threads) {
+    m_nThreads = std::max(threads, 0);
+}
+
+int DJpegFixer::Threads() const {
+    return m_nThreads > 0 ? m_nThreads : AvailableProcessors();
+}
+
+ThreadTeam* DJpegFixer::Team() {
+    const int threads = Threads();
+    if (threads <= 1)
         return nullptr;
-    return m_vSource.data() + static_cast<std::size_t>(p) * PaddedWidth * PaddedHeight;
+    // Made on first use and again when the count asked for changes (SetThreads, or the
+    // process's affinity for the default).
+    if (!m_pTeam || m_nTeamRequest != threads) {
+        m_pTeam.reset();
+        m_pTeam = std::make_unique<ThreadTeam>(threads);
+        m_nTeamRequest = threads;
+    }
+    return m_pTeam->Size() > 1 ? m_pTeam.get() : nullptr;
+}
+
+std::size_t DJpegFixer::PlaneSize() const {
+    return static_cast<std::size_t>(PaddedWidth) * static_cast<std::size_t>(PaddedHeight);
+}
+
+const unsigned char* DJpegFixer::SourcePlane(int p) const {
+    if (!m_pSource || p < 0 || p > 2)
+        return nullptr;
+    return m_pSource.get() + static_cast<std::size_t>(p) * PlaneSize();
 }
 
 const unsigned char* DJpegFixer::WorkPlane(int p) const {
-    if (m_vWork.empty() || p < 0 || p > 2)
+    if (!m_pWork || p < 0 || p > 2)
         return nullptr;
-    return m_vWork.data() + static_cast<std::size_t>(p) * PaddedWidth * PaddedHeight;
+    return m_pWork.get() + static_cast<std::size_t>(p) * PlaneSize();
 }
 
 StageContext DJpegFixer::Context() const {
@@ -203,19 +293,31 @@ void DJpegFixer::ProcessRect(int& x0, int& y0, int& x1, int& y1) {
 }
 
 void DJpegFixer::Run(int x0, int y0, int x1, int y1) {
-    const std::size_t planeSize = static_cast<std::size_t>(PaddedWidth) * PaddedHeight;
-    std::vector<unsigned char> scratch(planeSize);
-    m_vWork = m_vSource;
-    const StageContext context = Context();
+    const int W = PaddedWidth, H = PaddedHeight;
+    const std::size_t planeSize = PlaneSize();
+    ThreadTeam* team = Team();
+    // Work planes <- source planes: they differ only where the last run wrote.
     for (int p = 0; p < 3; ++p) {
-        const unsigned char* source = m_vSource.data() + p * planeSize;
-        unsigned char* work = m_vWork.data() + p * planeSize;
-        std::copy(source, source + planeSize, scratch.begin());
-        SelectiveSmooth(context, ArtifactThreshold, scratch.data(), work, x0, y0, x1, y1);
-        std::copy(work, work + planeSize, scratch.begin());
-        DeblockEdges(context, DeblockStrength, work, scratch.data(), x0, y0, x1, y1);
-        SmoothBlocks(context, BlockSmoothStrength, scratch.data(), work, x0, y0, x1, y1);
+        CopyArea(team, m_pSource.get() + p * planeSize, m_pWork.get() + p * planeSize, W,
+                 m_Dirty.x0, m_Dirty.y0, m_Dirty.x1, m_Dirty.y1);
     }
+    // The stages read and write the scratch plane only within 8 pixels of the rectangle's
+    // blocks, and write the work planes only inside that area too.
+    const Area margin{std::max(0, x0 / 8 * 8 - 8), std::max(0, y0 / 8 * 8 - 8),
+                      std::min(W, x1 / 8 * 8 + 16), std::min(H, y1 / 8 * 8 + 16)};
+    std::unique_ptr<unsigned char[]> scratch(new unsigned char[planeSize]);
+    StageContext context = Context();
+    context.Team = team;
+    for (int p = 0; p < 3; ++p) {
+        // Stage 1 reads the source plane itself: the plain loop's scratch is a copy of it.
+        const unsigned char* source = m_pSource.get() + p * planeSize;
+        unsigned char* work = m_pWork.get() + p * planeSize;
+        SelectiveSmooth(context, ArtifactThreshold, source, work, x0, y0, x1, y1);
+        CopyArea(team, work, scratch.get(), W, margin.x0, margin.y0, margin.x1, margin.y1);
+        DeblockEdges(context, DeblockStrength, work, scratch.get(), x0, y0, x1, y1);
+        SmoothBlocks(context, BlockSmoothStrength, scratch.get(), work, x0, y0, x1, y1);
+    }
+    m_Dirty = margin;
 }
 
 bool DJpegFixer::RenderAll(rastra::Image* picture) {
@@ -241,41 +343,44 @@ bool DJpegFixer::RenderRect(rastra::Image* picture, int x0, int y0, int x1, int 
         if (!HasEngineLayout(*picture) || picture->m_nWidth != w || picture->m_nHeight != h)
             return false;
     }
-    const bool bgr = picture->m_nFormat == rastra::ifBGR;
+    RenderSettings settings;
+    settings.NoiseAmplitude = NoiseAmplitude;
+    settings.NoiseProbability = NoiseProbability;
+    settings.ContrastFactor = ContrastFactor;
+    std::copy(ChannelMid, ChannelMid + 3, settings.ChannelMid);
+    settings.Bgr = picture->m_nFormat == rastra::ifBGR;
+    const RowRenderer renderer(settings);
+
     const std::size_t W = static_cast<std::size_t>(PaddedWidth);
-    const std::size_t planeSize = W * static_cast<std::size_t>(PaddedHeight);
-    const unsigned char* cbPlane = m_vWork.data();
+    const std::size_t planeSize = PlaneSize();
+    const unsigned char* cbPlane = m_pWork.get();
     const unsigned char* crPlane = cbPlane + planeSize;
     const unsigned char* yPlane = crPlane + planeSize;
-    const double mid[3] = {static_cast<double>(ChannelMid[0]), static_cast<double>(ChannelMid[1]),
-                           static_cast<double>(ChannelMid[2])};
-    const double noiseLimit = NoiseProbability * 32767;
-
-    for (int y = y0; y <= y1; ++y) {
-        unsigned char* row = Line(*picture, y);
-        for (int x = x0; x <= x1; ++x) {
+    // Two draws per pixel, row after row: row y starts 2 x width x (y - y0) draws in.
+    const std::uint32_t start = Randomizer::GetUniformState();
+    const int rows = y1 - y0 + 1;
+    const int width = std::max(x1 - x0 + 1, 0);
+    const std::uint64_t drawsPerRow = 2 * static_cast<std::uint64_t>(width);
+    auto work = [&](int first, int last) {
+        for (int y = y0 + first; y < y0 + last; ++y) {
             const std::size_t i =
-                static_cast<std::size_t>(y + 8) * W + static_cast<std::size_t>(x + 8);
-            // Two draws per pixel, always: the sample's, then the one that decides.
-            double g = noise.NextSample() * NoiseAmplitude;
-            const int r = Randomizer::UniformRandom();
-            if (!(noiseLimit >= r))
-                g = 0;
-            const int luma = std::clamp(static_cast<int>(yPlane[i] + g), 0, 255);
-            const Rgb rgb = YCbCrToRgb(cbPlane[i], crPlane[i], static_cast<unsigned char>(luma));
-            const int v[3] = {rgb.R, rgb.G, rgb.B};
-            unsigned char out[3];
-            for (int c = 0; c < 3; ++c) {
-                const double t = mid[c] + (v[c] - mid[c]) * ContrastFactor;
-                out[c] = t > 255 ? 255 : t < 0 ? 0 : static_cast<unsigned char>(t);
-            }
-            unsigned char* pixel = row + 3 * static_cast<std::size_t>(x);
-            pixel[0] = bgr ? out[2] : out[0];
-            pixel[1] = out[1];
-            pixel[2] = bgr ? out[0] : out[2];
+                static_cast<std::size_t>(y + 8) * W + static_cast<std::size_t>(x0 + 8);
+            const std::uint32_t state = Randomizer::AdvanceUniformState(
+                start, drawsPerRow * static_cast<std::uint64_t>(y - y0));
+            renderer.Render(cbPlane + i, crPlane + i, yPlane + i, width, state,
+                            Line(*picture, y) + 3 * static_cast<std::size_t>(x0));
         }
-        if (m_pProgress != nullptr)
-            m_pProgress(m_pProgressHandle, 2);
+    };
+    auto finished = [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            if (m_pProgress != nullptr)
+                m_pProgress(m_pProgressHandle, 2);
+        }
+    };
+    if (rows > 0) {
+        ForEachBand(Team(), rows, kRenderBandRows, work, finished);
+        Randomizer::SetUniformState(
+            Randomizer::AdvanceUniformState(start, drawsPerRow * static_cast<std::uint64_t>(rows)));
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "engine/jpeg_metrics.h"
 #include "engine/parameters.h"
 #include "engine/stage_context.h"
+#include "engine/thread_team.h"
 
 // The artifact-removal engine: holds a picture as three padded planes (Cb, Cr, Y) with the
 // JPEG block statistics of its file, repairs them in three stages and renders the result
@@ -46,6 +47,12 @@ public:
     bool LoadPicture(rastra::Image& picture, const std::string& fileName);
 
     void SetProgress(ProgressCallback callback, void* handle);
+    // Threads that share the work of a run or render, the calling one included: 0 (the
+    // default, also for negative values) means one per processor this process may run on,
+    // 1 keeps everything on the calling thread. The results are the same for every count;
+    // the progress callback is always called on the calling thread.
+    void SetThreads(int threads);
+    int Threads() const; // the count in effect
     // Steps reported by one ProcessAll followed by one RenderAll; 0 when empty.
     int ProgressStepCount() const;
 
@@ -68,12 +75,25 @@ public:
     const DJpegMetrics& Metrics() const { return m_Metrics; }
 
 private:
+    // A padded rectangle, right and bottom exclusive.
+    struct Area {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+
     void Run(int x0, int y0, int x1, int y1);
     StageContext Context() const;
+    ThreadTeam* Team(); // null when everything runs on the calling thread
+    std::size_t PlaneSize() const;
 
-    std::vector<unsigned char> m_vSource;
-    std::vector<unsigned char> m_vWork;
+    // Source and work planes, 3 x W x H bytes each. The work planes equal the source planes
+    // everywhere outside m_Dirty, the area the last run wrote.
+    std::unique_ptr<unsigned char[]> m_pSource;
+    std::unique_ptr<unsigned char[]> m_pWork;
+    Area m_Dirty;
     DJpegMetrics m_Metrics;
+    int m_nThreads = 0;
+    std::unique_ptr<ThreadTeam> m_pTeam;
+    int m_nTeamRequest = 0; // the thread count m_pTeam was made for
     void* m_pProgressHandle = nullptr;
     ProgressCallback m_pProgress = nullptr;
     std::unique_ptr<CFuncTiming> m_pTiming;

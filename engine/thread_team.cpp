@@ -26,9 +26,14 @@ int AvailableProcessors() {
 }
 
 ThreadTeam::ThreadTeam(int threads) : m_nThreads(std::max(threads, 1)) {
-    m_vWorkers.reserve(static_cast<std::size_t>(m_nThreads - 1));
-    for (int i = 1; i < m_nThreads; ++i)
-        m_vWorkers.emplace_back([this] { WorkerLoop(); });
+    // A system that refuses more threads gets a smaller team, not a failure.
+    try {
+        m_vWorkers.reserve(static_cast<std::size_t>(m_nThreads - 1));
+        for (int i = 1; i < m_nThreads; ++i)
+            m_vWorkers.emplace_back([this] { WorkerLoop(); });
+    } catch (...) {
+    }
+    m_nThreads = static_cast<int>(m_vWorkers.size()) + 1;
 }
 
 ThreadTeam::~ThreadTeam() {
@@ -63,10 +68,20 @@ void ThreadTeam::RunClaimedTasks() {
     while (m_nNext < m_nCount) {
         const int i = m_nNext++;
         lock.unlock();
-        (*m_pTask)(i);
+        RunTask(i);
         lock.lock();
         m_vDone[static_cast<std::size_t>(i)] = 1;
         m_TaskDone.notify_all();
+    }
+}
+
+void ThreadTeam::RunTask(int i) {
+    try {
+        (*m_pTask)(i);
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!m_pError)
+            m_pError = std::current_exception();
     }
 }
 
@@ -76,8 +91,15 @@ void ThreadTeam::ReportPrefix(std::unique_lock<std::mutex>& lock,
         const int i = m_nReported++;
         if (finished) {
             lock.unlock();
-            finished(i);
+            std::exception_ptr error;
+            try {
+                finished(i);
+            } catch (...) {
+                error = std::current_exception();
+            }
             lock.lock();
+            if (error && !m_pError)
+                m_pError = error;
         }
     }
 }
@@ -109,7 +131,7 @@ void ThreadTeam::ForEach(int count, const std::function<void(int)>& task,
     while (m_nNext < count) {
         const int i = m_nNext++;
         lock.unlock();
-        task(i);
+        RunTask(i);
         lock.lock();
         m_vDone[static_cast<std::size_t>(i)] = 1;
         ReportPrefix(lock, finished);
@@ -123,6 +145,12 @@ void ThreadTeam::ForEach(int count, const std::function<void(int)>& task,
     }
     m_pTask = nullptr;
     m_nCount = 0;
+    if (m_pError) {
+        std::exception_ptr error = std::move(m_pError);
+        m_pError = nullptr;
+        lock.unlock();
+        std::rethrow_exception(error);
+    }
 }
 
 void ForEachBand(ThreadTeam* team, int count, int band,

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -29,13 +30,15 @@ public:
 
     // Runs task(i) for i = 0 .. count-1, on the workers and on the calling thread. Calls
     // finished(i) on the calling thread for each i in increasing order, as soon as tasks
-    // 0 .. i are all done. Returns when every task is done. Tasks must not throw.
+    // 0 .. i are all done. Returns when every task is done; the first exception a task
+    // threw is then rethrown here.
     void ForEach(int count, const std::function<void(int)>& task,
                  const std::function<void(int)>& finished = {});
 
 private:
     void WorkerLoop();
     void RunClaimedTasks();
+    void RunTask(int i); // records a task's exception instead of letting it escape
     // Calls finished for the newly completed prefix; the lock is held on entry and exit.
     void ReportPrefix(std::unique_lock<std::mutex>& lock, const std::function<void(int)>& finished);
 
@@ -53,6 +56,7 @@ private:
     int m_nBusy = 0;     // workers inside the current job
     int m_nReported = 0; // tasks whose finished callback has run
     std::vector<char> m_vDone;
+    std::exception_ptr m_pError;
 };
 
 // Cuts the items 0 .. count-1 into bands of `band` items (the last may be shorter) and runs

@@ -1,0 +1,337 @@
+// The engine against the plain pipeline kept under reference/: loading, whole runs and
+// rectangle runs at the picture's borders, rendering with noise and contrast, on generated
+// pictures of many sizes and on every corner of the slider grid, with one thread and with
+// several. Planes, rendered bytes, handed-back rectangles, progress steps and the uniform
+// generator's state afterwards must all be identical. Also the building blocks of the fast
+// render: the sample table, the generator's jump-ahead and the colour tables.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/colour_conversion.h"
+#include "engine/colour_tables.h"
+#include "engine/gaussian_noise.h"
+#include "engine/jpeg_fixer.h"
+#include "engine/parameters.h"
+#include "imaging/image.h"
+#include "reference/plain_fixer.h"
+#include "test_jpeg.h"
+#include "test_planes.h"
+
+namespace {
+
+const int kSliderCorners[] = {0, 1, 3, 4, 24, 25, 49, 50, 74, 75, 99, 100};
+
+class FastEngine : public testing::Test {
+protected:
+    void SetUp() override { saved = Randomizer::GetUniformState(); }
+    void TearDown() override { Randomizer::SetUniformState(saved); }
+    std::uint32_t saved = 0;
+};
+
+TEST(FastNoise, SampleTableMatchesTheSearch) {
+    const std::pair<double, double> generators[] = {{0.33, 0.01}, {0.5, 0.02}, {0.2, 0.005}};
+    for (auto [spread, step] : generators) {
+        const Randomizer::AGaussianNoise noise(spread, step);
+        const std::vector<double> all = noise.AllSamples();
+        ASSERT_EQ(all.size(), 32768u);
+        for (int r = 0; r < 32768; ++r)
+            ASSERT_EQ(all[static_cast<std::size_t>(r)], noise.SampleFor(r)) << spread << " r " << r;
+    }
+}
+
+TEST_F(FastEngine, JumpAheadMatchesSteppingTheGenerator) {
+    for (std::uint32_t start : {1u, 0u, 12345u, 0xFFFFFFFFu}) {
+        Randomizer::SetUniformState(start);
+        std::uint64_t stepped = 0;
+        for (std::uint64_t n : {0u, 1u, 2u, 3u, 15u, 16u, 17u, 1000u, 65537u}) {
+            for (; stepped < n; ++stepped)
+                Randomizer::UniformRandom();
+            EXPECT_EQ(Randomizer::AdvanceUniformState(start, n), Randomizer::GetUniformState())
+                << start << " + " << n;
+        }
+        // The generator has full period 2^32.
+        EXPECT_EQ(Randomizer::AdvanceUniformState(start, std::uint64_t{1} << 32), start);
+    }
+}
+
+TEST(FastColour, TablesGiveTheConversionForEveryInput) {
+    const JPEG::ColourTables& tables = JPEG::SharedColourTables();
+    for (int cb = 0; cb < 256; ++cb) {
+        for (int cr = 0; cr < 256; ++cr) {
+            for (int y = 0; y < 256; ++y) {
+                const auto Cb = static_cast<unsigned char>(cb), Cr = static_cast<unsigned char>(cr),
+                           Y = static_cast<unsigned char>(y);
+                const JPEG::Rgb plain = JPEG::YCbCrToRgb(Cb, Cr, Y);
+                const JPEG::Rgb fast = tables.Convert(Cb, Cr, Y);
+                ASSERT_TRUE(plain.R == fast.R && plain.G == fast.G && plain.B == fast.B)
+                    << cb << "," << cr << "," << y;
+            }
+        }
+    }
+}
+
+TEST(FastColour, RowConversionGivesThePixelConversion) {
+    // Every colour, a row of 256 blue values at a time, in both byte orders.
+    std::vector<unsigned char> row(3 * 256), cb(256), cr(256), y(256);
+    for (bool bgr : {true, false}) {
+        for (int r = 0; r < 256; ++r) {
+            for (int g = 0; g < 256; ++g) {
+                for (int b = 0; b < 256; ++b) {
+                    row[3 * b + (bgr ? 2 : 0)] = static_cast<unsigned char>(r);
+                    row[3 * b + 1] = static_cast<unsigned char>(g);
+                    row[3 * b + (bgr ? 0 : 2)] = static_cast<unsigned char>(b);
+                }
+                JPEG::RgbRowToYCbCr(row.data(), bgr, 256, cb.data(), cr.data(), y.data());
+                for (int b = 0; b < 256; ++b) {
+                    const JPEG::YCbCr v = JPEG::RgbToYCbCr(static_cast<unsigned char>(r),
+                                                           static_cast<unsigned char>(g),
+                                                           static_cast<unsigned char>(b));
+                    ASSERT_TRUE(v.Cb == cb[b] && v.Cr == cr[b] && v.Y == y[b])
+                        << r << "," << g << "," << b;
+                }
+            }
+        }
+    }
+}
+
+enum class Content { Blocky, Noisy, Flat, Gradient };
+
+std::vector<unsigned char> Pixels(int w, int h, Content content, std::uint32_t seed) {
+    std::vector<unsigned char> rgb =
+        enginetest::NoiseBytes(static_cast<std::size_t>(w) * h * 3, seed);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            unsigned char* p = &rgb[3 * (static_cast<std::size_t>(y) * w + x)];
+            for (int c = 0; c < 3; ++c) {
+                int v = p[c];
+                if (content == Content::Blocky)
+                    v = 40 + (x / 8 * 23 + y / 8 * 11 + c * 50) % 150 + v % 6;
+                else if (content == Content::Flat)
+                    v = 90 + 40 * c;
+                else if (content == Content::Gradient)
+                    v = (x * 2 + y * 3 + c * 60) % 256;
+                p[c] = static_cast<unsigned char>(v);
+            }
+        }
+    }
+    return rgb;
+}
+
+struct Picture {
+    int w, h;
+    Content content;
+    int quality;
+};
+
+// The same picture and file loaded into the engine and into the plain pipeline.
+struct Engines {
+    JPEG::DJpegFixer fast;
+    reference::PlainFixer plain;
+    rastra::GDIImage picture;
+    int w = 0, h = 0;
+
+    void Load(const Picture& p, std::uint32_t seed) {
+        w = p.w;
+        h = p.h;
+        const std::vector<unsigned char> rgb = Pixels(w, h, p.content, seed);
+        enginetest::JpegSpec spec;
+        spec.width = w;
+        spec.height = h;
+        spec.quality = p.quality;
+        spec.pixels = rgb;
+        const std::string file = enginetest::TempPath("fast-" + std::to_string(seed) + ".jpg");
+        ASSERT_TRUE(enginetest::WriteJpeg(file, spec));
+        picture.Create(w, h, rastra::ifBGR, rastra::st8, rastra::orTopDown);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* s = &rgb[3 * (static_cast<std::size_t>(y) * w + x)];
+                unsigned char* d = picture.m_ppRows[y] + 3 * x;
+                d[0] = s[2];
+                d[1] = s[1];
+                d[2] = s[0];
+            }
+        }
+        ASSERT_TRUE(fast.LoadPicture(picture, file));
+        ASSERT_TRUE(plain.LoadPicture(picture, file));
+        ASSERT_EQ(fast.PaddedWidth, plain.PaddedWidth);
+        ASSERT_EQ(fast.PaddedHeight, plain.PaddedHeight);
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(fast.ChannelMid[c], plain.ChannelMid[c]);
+        ASSERT_EQ(Planes(false), plain.Source);
+        ASSERT_EQ(Planes(true), plain.Work);
+    }
+
+    std::vector<unsigned char> Planes(bool work) const {
+        std::vector<unsigned char> all;
+        const std::size_t size = static_cast<std::size_t>(fast.PaddedWidth) * fast.PaddedHeight;
+        for (int p = 0; p < 3; ++p) {
+            const unsigned char* plane = work ? fast.WorkPlane(p) : fast.SourcePlane(p);
+            all.insert(all.end(), plane, plane + size);
+        }
+        return all;
+    }
+
+    void SetSliders(int blotch, int artifacts, int contrast, int crispness) {
+        const JPEG::RawParameters raw =
+            JPEG::ParametersFromSliders(blotch, artifacts, contrast, crispness);
+        fast.SetParameters(raw);
+        plain.SetParameters(raw);
+    }
+};
+
+void Record(void* handle, int step) {
+    static_cast<std::vector<int>*>(handle)->push_back(step);
+}
+
+std::vector<unsigned char> Bytes(const rastra::Image& picture) {
+    std::vector<unsigned char> bytes;
+    for (int y = 0; y < picture.m_nHeight; ++y)
+        bytes.insert(bytes.end(), picture.m_ppRows[y], picture.m_ppRows[y] + 3 * picture.m_nWidth);
+    return bytes;
+}
+
+struct Rect {
+    int x0, y0, x1, y1;
+};
+
+// One run and render on both; everything observable must agree. A null rect is a whole
+// run (ProcessAll + RenderAll), otherwise ProcessRect + RenderRect of the snapped rectangle.
+void ExpectSameRun(Engines& e, const Rect* rect, std::uint32_t seed) {
+    std::vector<int> fastSteps, plainSteps;
+    e.fast.SetProgress(Record, &fastSteps);
+    e.plain.SetProgress(Record, &plainSteps);
+    // Render targets that start different from the picture, as a preview buffer does.
+    rastra::GDIImage fastResult, plainResult;
+    fastResult.Assign(e.picture);
+    plainResult.Assign(e.picture);
+
+    Rect fr{}, pr{};
+    if (rect == nullptr) {
+        e.fast.ProcessAll();
+        e.plain.ProcessAll();
+    } else {
+        fr = pr = *rect;
+        e.fast.ProcessRect(fr.x0, fr.y0, fr.x1, fr.y1);
+        e.plain.ProcessRect(pr.x0, pr.y0, pr.x1, pr.y1);
+        ASSERT_EQ(std::vector<int>({fr.x0, fr.y0, fr.x1, fr.y1}),
+                  std::vector<int>({pr.x0, pr.y0, pr.x1, pr.y1}));
+    }
+    ASSERT_EQ(e.Planes(true), e.plain.Work);
+
+    Randomizer::SetUniformState(seed);
+    const bool fastOk = rect == nullptr
+                            ? e.fast.RenderAll(&fastResult)
+                            : e.fast.RenderRect(&fastResult, fr.x0, fr.y0, fr.x1, fr.y1);
+    const std::uint32_t fastState = Randomizer::GetUniformState();
+    Randomizer::SetUniformState(seed);
+    const bool plainOk = rect == nullptr
+                             ? e.plain.RenderAll(&plainResult)
+                             : e.plain.RenderRect(&plainResult, pr.x0, pr.y0, pr.x1, pr.y1);
+    ASSERT_EQ(fastOk, plainOk);
+    EXPECT_EQ(fastState, Randomizer::GetUniformState());
+    ASSERT_EQ(Bytes(fastResult), Bytes(plainResult));
+    EXPECT_EQ(fastSteps, plainSteps);
+    e.fast.SetProgress(nullptr, nullptr);
+    e.plain.SetProgress(nullptr, nullptr);
+}
+
+TEST_F(FastEngine, WholeRunsOnEveryCornerOfTheSliderGrid) {
+    Engines e;
+    e.Load({61, 45, Content::Blocky, 30}, 1);
+    e.fast.SetThreads(3);
+    std::uint32_t seed = 7;
+    // The repair sliders act in ProcessAll, the other two only in the render: each pair
+    // goes through all its corner combinations, the other pair cycling along.
+    for (int i = 0; i < 12; ++i) {
+        for (int j = 0; j < 12; ++j) {
+            SCOPED_TRACE(testing::Message() << "corners " << i << ", " << j);
+            e.SetSliders(kSliderCorners[i], kSliderCorners[j], kSliderCorners[(i + j) % 12],
+                         kSliderCorners[(i * 5 + j) % 12]);
+            ExpectSameRun(e, nullptr, ++seed);
+            e.SetSliders(kSliderCorners[(i + j) % 12], kSliderCorners[(i * 7 + j) % 12],
+                         kSliderCorners[i], kSliderCorners[j]);
+            ExpectSameRun(e, nullptr, ++seed);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+TEST_F(FastEngine, PicturesOfManySizesAndKindsWithEveryThreadCount) {
+    const Picture pictures[] = {
+        {1, 1, Content::Noisy, 90},      {5, 3, Content::Gradient, 50},
+        {8, 8, Content::Flat, 30},       {17, 9, Content::Blocky, 30},
+        {37, 23, Content::Noisy, 90},    {64, 48, Content::Blocky, 20},
+        {100, 7, Content::Gradient, 75}, {131, 77, Content::Noisy, 30},
+        {9, 140, Content::Blocky, 40},
+    };
+    const int sliders[][4] = {
+        {20, 20, 0, 4}, {100, 100, 100, 100}, {4, 25, 49, 75}, {75, 50, 1, 0}};
+    std::uint32_t seed = 100;
+    for (const Picture& p : pictures) {
+        Engines e;
+        e.Load(p, ++seed);
+        if (HasFatalFailure())
+            return;
+        for (int threads : {1, 2, 5, 0}) {
+            e.fast.SetThreads(threads);
+            for (const auto& s : sliders) {
+                SCOPED_TRACE(testing::Message()
+                             << p.w << "x" << p.h << " threads " << threads << " sliders " << s[0]
+                             << "," << s[1] << "," << s[2] << "," << s[3]);
+                e.SetSliders(s[0], s[1], s[2], s[3]);
+                ExpectSameRun(e, nullptr, ++seed);
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+}
+
+TEST_F(FastEngine, RectangleRunsAtTheBordersAndAfterEachOther) {
+    // Previews of 100 x 100 and smaller squares at the corners, edges and beyond, each run
+    // following the previous one on the same engines, whole runs in between: every run
+    // must leave the work planes as the plain run that starts from the source does.
+    const Picture pictures[] = {{131, 77, Content::Blocky, 30},
+                                {45, 203, Content::Noisy, 60},
+                                {16, 16, Content::Blocky, 30}};
+    std::uint32_t seed = 500;
+    for (const Picture& p : pictures) {
+        Engines e;
+        e.Load(p, ++seed);
+        if (HasFatalFailure())
+            return;
+        e.fast.SetThreads(3);
+        const int w = p.w, h = p.h;
+        const Rect rects[] = {
+            {10, 10, 110, 110},
+            {w - 30, h - 30, w + 70, h + 70},
+            {-50, -50, 50, 50},
+            {w - 3, -20, w + 97, 80},
+            {-20, h - 5, 80, h + 95},
+            {w / 2 - 50, h / 2 - 50, w / 2 + 50, h / 2 + 50},
+            {w + 10, h + 10, w + 110, h + 110},
+            {3, 5, 4, 6},
+        };
+        int k = 0;
+        for (const Rect& r : rects) {
+            SCOPED_TRACE(testing::Message() << p.w << "x" << p.h << " rect " << r.x0 << "," << r.y0
+                                            << "," << r.x1 << "," << r.y1);
+            e.SetSliders(kSliderCorners[k % 12], kSliderCorners[(k * 5 + 3) % 12],
+                         kSliderCorners[(k * 7 + 1) % 12], kSliderCorners[(k * 3 + 2) % 12]);
+            ++k;
+            ExpectSameRun(e, &r, ++seed);
+            if (k % 3 == 0)
+                ExpectSameRun(e, nullptr, ++seed);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+} // namespace
