@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -180,17 +181,34 @@ void TImgForm::PlaceScrollBars() {
 }
 
 void TImgForm::PaintImage() {
-    if (m_bPaintEnabled) {
-        rastra::GDIImage* picture = m_bShowBuffer ? m_pBuffer : m_pImage;
-        CanvasContext target(m_canvas);
-        picture->DrawRegion(&target, 0, 0, m_rcSource.left, m_rcSource.top, m_rcSource.right,
-                            m_rcSource.bottom, m_nDispWidth, m_nDispHeight, rastra::SRCCOPY);
-    }
+    DrawPicture();
+    ShowCanvas();
+}
+
+void TImgForm::DrawPicture() {
+    if (!m_bPaintEnabled)
+        return;
+    rastra::GDIImage* picture = m_bShowBuffer ? m_pBuffer : m_pImage;
+    CanvasContext target(m_canvas);
+    picture->DrawRegion(&target, 0, 0, m_rcSource.left, m_rcSource.top, m_rcSource.right,
+                        m_rcSource.bottom, m_nDispWidth, m_nDispHeight, rastra::SRCCOPY);
+    // Anything drawn over the picture lies inside the drawn area, which is now covered.
+    m_bDrawnOver = false;
+}
+
+void TImgForm::ShowCanvas() {
+    m_bCanvasAsked = true;
     update();
+}
+
+void TImgForm::ShowDrawnOver() {
+    m_bDrawnOver = true;
+    ShowCanvas();
 }
 
 void TImgForm::EraseCanvas() {
     m_canvas.fill(palette().color(QPalette::Button));
+    m_bDrawnOver = false;
 }
 
 void TImgForm::RepaintWindow() {
@@ -198,7 +216,19 @@ void TImgForm::RepaintWindow() {
     PaintImage();
 }
 
-void TImgForm::paintEvent(QPaintEvent*) {
+void TImgForm::paintEvent(QPaintEvent* event) {
+    const bool asked = m_bCanvasAsked;
+    m_bCanvasAsked = false;
+    if (!asked) {
+        // The window was uncovered or the system wants it drawn again: the picture is
+        // drawn anew, which takes away the live preview's square and mark. Where they
+        // still show outside this repaint's region, a repaint of the whole window
+        // follows.
+        const bool drawnOver = m_bDrawnOver;
+        DrawPicture();
+        if (drawnOver && !QRegion(rect()).subtracted(event->region()).isEmpty())
+            ShowCanvas();
+    }
     QPainter painter(this);
     painter.drawImage(0, 0, m_canvas);
 }
@@ -209,7 +239,7 @@ void TImgForm::resizeEvent(QResizeEvent* event) {
     EraseCanvas();
     PlaceScrollBars();
     OnImgFormResize();
-    update();
+    ShowCanvas();
 }
 
 void TImgForm::OnImgFormResize() {

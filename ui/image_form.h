@@ -28,6 +28,9 @@ public:
     explicit TImgForm(QWidget* parent = nullptr);
     ~TImgForm() override;
 
+    // The client area the window opens with.
+    QSize sizeHint() const override { return {523, 486}; }
+
     // Copies the picture into m_pImage and m_pBuffer, lays out and repaints.
     void SetImage(const rastra::GDIImage& image);
     // Rounds to whole percent, clamps to 0.2..5.0, retitles, lays out and repaints.
@@ -44,6 +47,9 @@ public:
     void Relayout(bool repaintWindow = true);
     // Draws the visible part of the picture (or of the buffer) at the top-left corner.
     void PaintImage();
+    // Puts the canvas on the screen with what was drawn over the picture; the next
+    // repaint the window did not ask for itself (an expose) draws the picture over it.
+    void ShowDrawnOver();
     // Erases the window to its background and draws the picture again.
     void RepaintWindow();
 
@@ -55,7 +61,8 @@ public:
     void SetCaption(const QString& caption);
     QString Caption() const { return windowTitle(); }
 
-    // What the window shows: the picture drawn so far plus anything drawn over it.
+    // What the window shows: the picture drawn so far plus anything drawn over it
+    // (ShowDrawnOver puts such drawing on the screen).
     QImage& Canvas() { return m_canvas; }
     const QImage& Canvas() const { return m_canvas; }
     // The frame the window sits in inside the main window's client area.
@@ -90,9 +97,15 @@ private:
     void PlaceScrollBars();
     void ConfigureBar(TScrollBar* bar, int content, int view);
     void EraseCanvas();
+    void DrawPicture();
+    void ShowCanvas();
     bool IsActiveForm() const;
 
     QImage m_canvas;
+    // The window itself asked for the pending repaint, with the canvas as it stands.
+    bool m_bCanvasAsked = false;
+    // The canvas holds drawing over the picture.
+    bool m_bDrawnOver = false;
 };
 
 extern TImgForm* SrcImgForm;

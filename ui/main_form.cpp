@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TMainForm* MainForm = nullptr;
 
 namespace {
@@ -91,10 +93,10 @@ TMainForm::TMainForm(QWidget* parent)
     TePopupMenu1 = new TSkinMenu(*TeThemeEngine1, this);
     TePopupMenu1->CustomItem24Click();
 
-    // Sized once the skin is in place, as it decides the height of the menu bar.
-    TeMenuBar1->ensurePolished();
+    // The menu bar is a control inside the client area, so these sizes hold the menu
+    // bar, the tool bar, the frame's child windows and the bottom panel together.
     setMinimumSize(600, 203);
-    resize(889, 507 + TeMenuBar1->sizeHint().height());
+    resize(889, 507);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -368,12 +370,28 @@ void TMainForm::TileHorExecute() {
 
 void TMainForm::Cascade2Execute() {
     ClearImgFormFocus();
-    if (TrgImgForm) {
-        MdiArea->cascadeSubWindows();
-        MdiArea->setActiveSubWindow(TrgImgForm->SubWindow());
-        TrgImgForm->SubWindow()->raise();
-    }
+    if (SrcImgForm && TrgImgForm)
+        Cascade();
     m_bAutoTile = false;
+}
+
+void TMainForm::Cascade() {
+    layout()->activate();
+    centralWidget()->layout()->activate();
+    // The result window has the focus and comes last, in front and one caption lower
+    // and further right than the source window, so both captions stay in sight. Each
+    // frame leaves room for several such steps across and takes three quarters of
+    // the height, the way a desktop cascades its document windows.
+    QMdiSubWindow* back = SrcImgForm->SubWindow();
+    QMdiSubWindow* front = TrgImgForm->SubWindow();
+    const QRect area = MdiArea->viewport()->rect();
+    const int step = std::max(1, SrcImgForm->geometry().top());
+    const int steps = std::max(1, area.height() / (3 * step));
+    const QSize size(area.width() - steps * step, area.height() * 3 / 4);
+    back->setGeometry(QRect(QPoint(0, 0), size));
+    front->setGeometry(QRect(QPoint(step, step), size));
+    MdiArea->setActiveSubWindow(front);
+    front->raise();
 }
 
 void TMainForm::AcExitExecute() {

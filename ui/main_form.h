@@ -156,6 +156,7 @@ private:
     void MainFormResize();
     void ClearImgFormFocus();
     void Tile(TileDirection direction);
+    void Cascade();
     void FinishProcess();
     void SetEngineParameters();
     bool PreviewFits(int wx0, int wy0, int wx1, int wy1, int textWidth) const;

@@ -104,8 +104,11 @@ void TMainForm::SaveImage(const rastra::GDIImage& picture) {
     // from it gets the same question before anything is replaced.
     if (name != chosen && QFileInfo::exists(name) &&
         !TeMessage1.Ask(QString("%1 already exists.\nDo you want to replace it?")
-                            .arg(QFileInfo(name).fileName())))
+                            .arg(QFileInfo(name).fileName()))) {
+        // Declined: nothing is written, and the dialog keeps the name it suggested.
+        SavePicDlg.FileName = suggested;
         return;
+    }
 
     WaitCursor cursor;
     rastra::SimpleImageLoader loader;

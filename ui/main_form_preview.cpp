@@ -138,7 +138,7 @@ void TMainForm::DrawPreview() {
     // The text's top-left corner sits just inside the frame's top-right corner.
     painter.drawText(QPoint(wx1 - 1 - textWidth, wy0 + 2 + metrics.ascent()), kPreviewMark);
     painter.end();
-    result->update();
+    result->ShowDrawnOver();
 
     result->SetShowBuffer(false);
 }

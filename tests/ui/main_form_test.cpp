@@ -52,19 +52,80 @@ TEST_F(MainFormTest, StartsWithDefaultSlidersBarePrefixesAndSideBySideWindows) {
     EXPECT_EQ(MainForm->windowTitle(), "Quellmark");
     EXPECT_EQ(SrcImgForm->Caption(), "Source Image ");
     EXPECT_EQ(TrgImgForm->Caption(), "Result ");
-    EXPECT_EQ(MainForm->centralWidget()->size(), QSize(889, 507));
     EXPECT_TRUE(MainForm->m_bAutoTile);
     const QRect src = SrcImgForm->SubWindow()->geometry();
     const QRect trg = TrgImgForm->SubWindow()->geometry();
     EXPECT_EQ(src.left(), 0);
     EXPECT_EQ(trg.left(), src.right() + 1);
     EXPECT_EQ(src.top(), trg.top());
+    // The tiles fill the frame's client area.
+    const QSize area = MainForm->MdiArea->viewport()->size();
+    EXPECT_EQ(trg.right() + 1, area.width());
+    EXPECT_EQ(src.height(), area.height());
+    EXPECT_EQ(trg.height(), area.height());
     EXPECT_FALSE(SrcImgForm->SubWindow()->close());
     EXPECT_FALSE(SrcImgForm->SubWindow()->isHidden());
     EXPECT_FALSE(MainForm->PreviewTimer->isActive());
     EXPECT_FALSE(MainForm->OffTimer->isActive());
     EXPECT_EQ(MainForm->PreviewTimer->interval(), 50);
     EXPECT_EQ(MainForm->OffTimer->interval(), 100);
+}
+
+TEST_F(MainFormTest, ClientAreaOf889By507HoldsTheMenuBarAndKeepsItsMinimum) {
+    // Menu bar, tool bar, the frame's client area and the bottom panel stack up to
+    // exactly the window's client area.
+    EXPECT_EQ(MainForm->size(), QSize(889, 507));
+    const int menuHeight = MainForm->TeMenuBar1->height();
+    EXPECT_GT(menuHeight, 0);
+    EXPECT_EQ(MainForm->TeMenuBar1->geometry(), QRect(0, 0, 889, menuHeight));
+    EXPECT_EQ(MainForm->centralWidget()->geometry(), QRect(0, menuHeight, 889, 507 - menuHeight));
+    EXPECT_EQ(MainForm->TePanel2->geometry(), QRect(0, 0, 889, 42));
+    EXPECT_EQ(MainForm->MdiArea->geometry(), QRect(0, 42, 889, 507 - menuHeight - 42 - 34));
+    EXPECT_EQ(MainForm->TePanel1->geometry(), QRect(0, 507 - menuHeight - 34, 889, 34));
+
+    MainForm->resize(300, 100);
+    QApplication::processEvents();
+    EXPECT_EQ(MainForm->size(), QSize(600, 203));
+}
+
+TEST_F(MainFormTest, CascadeShowsBothCaptionsWithTheResultWindowInFront) {
+    MainForm->Cascade2Execute();
+    QApplication::processEvents();
+    EXPECT_FALSE(MainForm->m_bAutoTile);
+    EXPECT_EQ(MainForm->ActiveImgForm(), TrgImgForm);
+    QMdiArea* area = MainForm->MdiArea;
+    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), TrgImgForm->SubWindow());
+
+    const QRect client = area->viewport()->rect();
+    const QRect back = SrcImgForm->SubWindow()->geometry();
+    const QRect front = TrgImgForm->SubWindow()->geometry();
+    for (const QRect& frame : {back, front}) {
+        EXPECT_TRUE(client.contains(frame));
+        EXPECT_GE(frame.width(), client.width() / 2);
+        EXPECT_GE(frame.height(), client.height() / 2);
+    }
+    // The result window lies one caption lower and further right, over the source
+    // window.
+    EXPECT_EQ(back.topLeft(), QPoint(0, 0));
+    EXPECT_GT(front.left(), back.left());
+    EXPECT_GT(front.top(), back.top());
+
+    // What the mouse meets: each caption belongs to its own window, and where the
+    // two overlap, the result window is on top.
+    auto owner = [area](QPoint p) -> TImgForm* {
+        QWidget* hit = area->viewport()->childAt(p);
+        for (TImgForm* form : {SrcImgForm, TrgImgForm})
+            if (hit && (hit == form->SubWindow() || form->SubWindow()->isAncestorOf(hit)))
+                return form;
+        return nullptr;
+    };
+    const int backCaption = SrcImgForm->geometry().top();
+    const int frontCaption = TrgImgForm->geometry().top();
+    ASSERT_GT(backCaption, 2);
+    EXPECT_EQ(owner(QPoint(back.center().x(), back.top() + backCaption / 2)), SrcImgForm);
+    EXPECT_EQ(owner(QPoint(front.center().x(), front.top() + frontCaption / 2)), TrgImgForm);
+    EXPECT_EQ(owner(back.center()), TrgImgForm);
+    EXPECT_EQ(owner(QPoint(back.left() + 2, back.bottom() - 2)), SrcImgForm);
 }
 
 TEST_F(MainFormTest, ToolBarHasNineButtonsInOrderWithHints) {

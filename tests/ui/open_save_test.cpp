@@ -294,10 +294,13 @@ TEST_F(OpenSaveTest, RenamedTargetThatExistsIsReplacedOnlyWhenTheUserSaysYes) {
         f.close();
         m_questions.clear();
         m_answerYes = yes;
+        const QString suggested = MainForm->SavePicDlg.FileName;
         SaveThroughDialog(Path("keep.jpeg"), 1);
         ASSERT_EQ(m_questions.size(), 1);
-        EXPECT_TRUE(m_questions[0].contains("keep.bmp"));
+        EXPECT_EQ(m_questions[0], "keep.bmp already exists.\nDo you want to replace it?");
         EXPECT_EQ(QFileInfo(target).size() == 8, !yes);
+        // Declined, the next save suggests what this one did; saved, the name written.
+        EXPECT_EQ(MainForm->SavePicDlg.FileName, yes ? Path("keep") : suggested);
     }
     // The dialog's own name needs no second question.
     m_questions.clear();

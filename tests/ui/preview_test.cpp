@@ -131,6 +131,28 @@ TEST_F(PreviewTest, SquareIsCentredSnappedToBlocksAndFramed) {
     EXPECT_TRUE(ShowsPlainResult());
 }
 
+TEST_F(PreviewTest, UncoveringTheResultWindowRemovesTheSquare) {
+    MainForm->DrawPreview();
+    QApplication::processEvents();
+    ASSERT_TRUE(ShowsFrame(TrgImgForm->Canvas()));
+
+    // The source window is moved over most of the result window and back again.
+    QMdiSubWindow* cover = SrcImgForm->SubWindow();
+    const QPoint home = cover->pos();
+    cover->move(TrgImgForm->SubWindow()->pos());
+    cover->raise();
+    QApplication::processEvents();
+    cover->move(home);
+    QApplication::processEvents();
+
+    EXPECT_TRUE(ShowsPlainResult());
+    EXPECT_FALSE(ShowsFrame(TrgImgForm->Canvas()));
+    // What the window puts on the screen is its picture, without the square.
+    const QImage shown = TrgImgForm->grab().toImage();
+    for (QPoint p : {QPoint(200, 144), QPoint(250, 200), QPoint(304, 256)})
+        EXPECT_EQ(shown.pixel(p), PicturePixel(*TrgImgForm->m_pImage, p.x(), p.y()));
+}
+
 TEST_F(PreviewTest, NoSquareWhereItCannotFitOrItsMarkWouldNot) {
     for (int i = 0; i < 4; ++i)
         MainForm->ZoomOutExecute();
