@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/lanes.h"
+
 namespace JPEG {
 
 int EdgeFlatness(const double a[16], double limit) {
@@ -47,75 +49,59 @@ bool WeakEdgeFilter(const double a[16], double b[16], double limit) {
 
 namespace {
 
-constexpr int kLanes = 16;        // lines filtered side by side
+using lanes::I16x8;
+
+constexpr int kLanes = 8;         // lines filtered side by side
 constexpr int kBandRows = 32;     // rows per task of the first pass
 constexpr int kStripColumns = 64; // columns per task of the second pass
 
-using Sample = std::int16_t;
-using Tile = Sample[16][kLanes]; // sample k of line l at [k][l]
+using Tile = I16x8[16]; // sample k of line l at [k][l]
 
 // The samples are integers, so the double comparisons of the helpers above become integer
 // ones against the limits rounded down: |d| <= limit exactly when |d| <= floor(limit).
 struct Limits {
-    int flat, strong, weak;
+    I16x8 flat, strong, weak;
 };
 
 Limits LimitsFor(double s) {
-    auto down = [](double limit) { return static_cast<int>(std::floor(std::min(limit, 1024.0))); };
+    auto down = [](double limit) {
+        return lanes::Splat(static_cast<int>(std::floor(std::min(limit, 1024.0))));
+    };
     return {down(s * 0.5), down(s), down(2 * s)};
 }
 
-// Filters up to kLanes lines at once, each exactly as FilterLine would: flatness judged on
-// f, the filters applied to a. Both filters' sums are integers times 1/16 or 1/8, exact in
-// double, so trunc(b + 0.5) is the integer (sum + 8) / 16 or (sum + 4) / 8. On return a
-// holds the line as written back and ok[l] says whether line l is to be written.
-void FilterLines(Tile& a, const Tile& f, const bool active[kLanes], const Limits& limits,
-                 bool ok[kLanes]) {
-    int flat[kLanes] = {}, lo[kLanes], hi[kLanes], lo4[kLanes], hi4[kLanes];
-    for (int l = 0; l < kLanes; ++l) {
-        lo[l] = hi[l] = a[0][l];
-        lo4[l] = hi4[l] = a[6][l];
-    }
+// Filters eight lines at once, each exactly as FilterLine would: flatness judged on f, the
+// filters applied to a. Both filters' sums are integers times 1/16 or 1/8, exact in double,
+// so trunc(b + 0.5) is the integer (sum + 8) / 16 or (sum + 4) / 8. On return a holds the
+// lines as they are written back (unchanged where no filter ran); the result marks the
+// lines a filter changed or rewrote.
+I16x8 FilterLines(Tile& a, const Tile& f, I16x8 active, const Limits& limits) {
+    I16x8 flat = {};
     for (int k = 4; k <= 12; ++k)
-        for (int l = 0; l < kLanes; ++l)
-            flat[l] += std::abs(f[k][l] - f[k + 1][l]) <= limits.flat ? 1 : 0;
+        flat -= lanes::Abs(f[k] - f[k + 1]) <= limits.flat; // a true lane is -1
+    I16x8 lo = a[0], hi = a[0];
     for (int k = 1; k < 16; ++k) {
-        for (int l = 0; l < kLanes; ++l) {
-            lo[l] = std::min<int>(lo[l], a[k][l]);
-            hi[l] = std::max<int>(hi[l], a[k][l]);
-        }
+        lo = lanes::Min(lo, a[k]);
+        hi = lanes::Max(hi, a[k]);
     }
-    for (int k = 7; k <= 9; ++k) {
-        for (int l = 0; l < kLanes; ++l) {
-            lo4[l] = std::min<int>(lo4[l], a[k][l]);
-            hi4[l] = std::max<int>(hi4[l], a[k][l]);
-        }
-    }
-    Sample strong[16][kLanes], weak7[kLanes], weak8[kLanes];
+    const I16x8 lo4 = lanes::Min(lanes::Min(a[6], a[7]), lanes::Min(a[8], a[9]));
+    const I16x8 hi4 = lanes::Max(lanes::Max(a[6], a[7]), lanes::Max(a[8], a[9]));
+    const I16x8 useStrong = active & (flat > 7) & (hi - lo <= limits.strong);
+    const I16x8 useWeak = active & ~useStrong & (hi4 - lo4 <= limits.weak);
+
+    I16x8 strong[16];
     for (int k = 4; k <= 11; ++k) {
-        for (int l = 0; l < kLanes; ++l) {
-            const int sum = a[k - 4][l] + a[k - 3][l] + 2 * a[k - 2][l] + 2 * a[k - 1][l] +
-                            4 * a[k][l] + 2 * a[k + 1][l] + 2 * a[k + 2][l] + a[k + 3][l] +
-                            a[k + 4][l];
-            strong[k][l] = static_cast<Sample>((sum + 8) >> 4);
-        }
+        const I16x8 sum = a[k - 4] + a[k - 3] + 2 * a[k - 2] + 2 * a[k - 1] + 4 * a[k] +
+                          2 * a[k + 1] + 2 * a[k + 2] + a[k + 3] + a[k + 4];
+        strong[k] = (sum + 8) >> 4;
     }
-    for (int l = 0; l < kLanes; ++l) {
-        weak7[l] = static_cast<Sample>((2 * a[6][l] + 4 * a[7][l] + 2 * a[8][l] + 4) >> 3);
-        weak8[l] = static_cast<Sample>((2 * a[7][l] + 4 * a[8][l] + 2 * a[9][l] + 4) >> 3);
-    }
-    for (int l = 0; l < kLanes; ++l) {
-        const bool useStrong = active[l] && flat[l] > 7 && hi[l] - lo[l] <= limits.strong;
-        const bool useWeak = active[l] && !useStrong && hi4[l] - lo4[l] <= limits.weak;
-        ok[l] = useStrong || useWeak;
-        if (useStrong) {
-            for (int k = 4; k <= 11; ++k)
-                a[k][l] = strong[k][l];
-        } else if (useWeak) {
-            a[7][l] = weak7[l];
-            a[8][l] = weak8[l];
-        }
-    }
+    const I16x8 weak7 = (2 * a[6] + 4 * a[7] + 2 * a[8] + 4) >> 3;
+    const I16x8 weak8 = (2 * a[7] + 4 * a[8] + 2 * a[9] + 4) >> 3;
+    for (int k = 4; k <= 11; ++k)
+        a[k] = lanes::Select(useStrong, strong[k], a[k]);
+    a[7] = lanes::Select(useWeak, weak7, a[7]);
+    a[8] = lanes::Select(useWeak, weak8, a[8]);
+    return useStrong | useWeak;
 }
 
 // Edge e (a multiple of 8) joins blocks e / 8 - 2 and e / 8 - 1; only flat/flat is filtered.
@@ -155,32 +141,38 @@ void DeblockEdges(const StageContext& context, double strength, const unsigned c
             context.ReportProgress(2);
     };
 
-    // Pass 1: lines along rows across the vertical edges; rows are independent.
+    // Pass 1: lines along rows across the vertical edges; rows are independent. Eight rows'
+    // lines are gathered side by side.
     auto rowsWork = [&](int first, int last) {
         if (!any)
             return;
         for (int e = xs; e <= xe; e += 8) {
             for (int y = y0 + first; y < y0 + last; y += kLanes) {
-                const int lanes = std::min(kLanes, y0 + last - y);
-                Tile a;
-                bool active[kLanes] = {}, ok[kLanes];
-                for (int l = 0; l < kLanes; ++l) {
-                    const int row = y + std::min(l, lanes - 1);
-                    const unsigned char* p = test + row * stride + (e - 8);
+                const int count = std::min(kLanes, y0 + last - y);
+                I16x8 active = {};
+                for (int l = 0; l < count; ++l)
+                    active[l] =
+                        FlatPair(context, e / 8 - 1, (y + l) / 8 - 1, e / 8 - 2, (y + l) / 8 - 1)
+                            ? -1
+                            : 0;
+                if (!lanes::Any(active))
+                    continue;
+                Tile a = {};
+                for (int l = 0; l < count; ++l) {
+                    const unsigned char* p = test + (y + l) * stride + (e - 8);
                     for (int k = 0; k < 16; ++k)
                         a[k][l] = p[k];
-                    active[l] = l < lanes &&
-                                FlatPair(context, e / 8 - 1, row / 8 - 1, e / 8 - 2, row / 8 - 1);
                 }
-                Tile f;
-                std::memcpy(f, a, sizeof f);
-                FilterLines(a, f, active, limits, ok);
-                for (int l = 0; l < lanes; ++l) {
-                    if (!ok[l])
+                const Tile& f = a;
+                Tile filtered;
+                std::memcpy(filtered, a, sizeof filtered);
+                const I16x8 ok = FilterLines(filtered, f, active, limits);
+                for (int l = 0; l < count; ++l) {
+                    if (ok[l] == 0)
                         continue;
                     unsigned char* q = filter + (y + l) * stride + (e - 8);
                     for (int k = 4; k <= 11; ++k)
-                        q[k] = static_cast<unsigned char>(a[k][l]);
+                        q[k] = static_cast<unsigned char>(filtered[k][l]);
                 }
             }
         }
@@ -202,26 +194,41 @@ void DeblockEdges(const StageContext& context, double strength, const unsigned c
             return;
         for (int e = ys; e <= ye; e += 8) {
             for (int x = x0 + first; x < x0 + last; x += kLanes) {
-                const int lanes = std::min(kLanes, x0 + last - x);
+                const int count = std::min(kLanes, x0 + last - x);
+                I16x8 active = {};
+                for (int l = 0; l < count; ++l)
+                    active[l] =
+                        FlatPair(context, (x + l) / 8 - 1, e / 8 - 1, (x + l) / 8 - 1, e / 8 - 2)
+                            ? -1
+                            : 0;
+                if (!lanes::Any(active))
+                    continue;
+                const unsigned char* t = test + (e - 8) * stride + x;
+                unsigned char* q = filter + (e - 8) * stride + x;
                 Tile a, f;
-                bool active[kLanes] = {}, ok[kLanes];
-                for (int k = 0; k < 16; ++k) {
-                    const long long row = (e - 8 + k) * stride;
-                    for (int l = 0; l < kLanes; ++l) {
-                        const int column = x + std::min(l, lanes - 1);
-                        f[k][l] = test[row + column];
-                        a[k][l] = filter[row + column];
+                if (count == kLanes) {
+                    for (int k = 0; k < 16; ++k) {
+                        f[k] = lanes::Load8(t + k * stride);
+                        a[k] = lanes::Load8(q + k * stride);
+                    }
+                } else {
+                    for (int k = 0; k < 16; ++k) {
+                        f[k] = a[k] = I16x8{};
+                        for (int l = 0; l < count; ++l) {
+                            f[k][l] = t[k * stride + l];
+                            a[k][l] = q[k * stride + l];
+                        }
                     }
                 }
-                for (int l = 0; l < lanes; ++l)
-                    active[l] =
-                        FlatPair(context, (x + l) / 8 - 1, e / 8 - 1, (x + l) / 8 - 1, e / 8 - 2);
-                FilterLines(a, f, active, limits, ok);
+                // Lines no filter touched come back unchanged, so whole rows of eight can be
+                // stored: the second pass reads and writes the same plane.
+                FilterLines(a, f, active, limits);
                 for (int k = 4; k <= 11; ++k) {
-                    unsigned char* q = filter + (e - 8 + k) * stride + x;
-                    for (int l = 0; l < lanes; ++l) {
-                        if (ok[l])
-                            q[l] = static_cast<unsigned char>(a[k][l]);
+                    if (count == kLanes) {
+                        lanes::Store8(q + k * stride, a[k]);
+                    } else {
+                        for (int l = 0; l < count; ++l)
+                            q[k * stride + l] = static_cast<unsigned char>(a[k][l]);
                     }
                 }
             }

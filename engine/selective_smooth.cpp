@@ -3,13 +3,16 @@
 // column alone. The 8-pixel border keeps every 3x3 window inside the plane.
 //
 // Rows are independent (input and output are different planes), so bands of rows go to the
-// thread team. Within a row the per-pixel work has no branches that depend on the data, so
-// the compiler vectorises it across neighbouring pixels; each pixel still gets exactly the
-// integer sums and the double expression of the plain loop.
+// thread team. Within a row eight neighbouring pixels are smoothed side by side; each still
+// gets exactly the integer sums and the final expression of the plain loop.
 #include "engine/selective_smooth.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
+
+#include "engine/lanes.h"
 
 namespace JPEG {
 
@@ -17,28 +20,71 @@ namespace {
 
 constexpr int kBandRows = 32;
 
-// Pixels begin .. end-1 of one row, all with the threshold t > 0.
-void SmoothRun(const unsigned char* __restrict in, unsigned char* __restrict out, int t,
-               long long W, int begin, int end) {
-    for (int px = begin; px < end; ++px) {
-        const unsigned char* p = in + px;
-        const int c = p[0];
-        const int v[9] = {p[-W - 1], p[-W], p[-W + 1], p[-1], p[0], p[1], p[W - 1], p[W], p[W + 1]};
-        // Weight 5 for the near values, 1 for the others: sum = all + 4 near, count = 9 + 4n.
-        int all = 0, near = 0, nearSum = 0;
-        for (int k = 0; k < 9; ++k) {
-            const int isNear = std::abs(v[k] - c) < t ? 1 : 0;
-            all += v[k];
-            near += isNear;
-            nearSum += isNear * v[k];
-        }
-        const int sum = all + 4 * nearSum;
-        const int count = 9 + 4 * near;
-        // sum / count truncated: both are exact doubles, and a quotient that is not an
-        // integer lies at least 1/45 away from one, far beyond the division's rounding.
-        const int q = static_cast<int>(static_cast<double>(sum) / static_cast<double>(count));
-        out[px] = static_cast<unsigned char>((c * 0.5 + q) * 2.0 / 3.0 + 0.5);
+// (c * 0.5 + q) * 2 is the integer c + 2q, exact in double, so the blend depends on
+// x = c + 2q alone: Blend()[x] = trunc(x / 3.0 + 0.5), the very expression of the plain loop.
+const unsigned char* Blend() {
+    static const auto table = [] {
+        std::array<unsigned char, 3 * 256> t{};
+        for (int x = 0; x < 3 * 256; ++x)
+            t[static_cast<std::size_t>(x)] = static_cast<unsigned char>(x / 3.0 + 0.5);
+        return t;
+    }();
+    return table.data();
+}
+
+// One pixel as the plain loop does it, for the ends of runs.
+unsigned char SmoothPixel(const unsigned char* p, int t, long long W) {
+    const int c = p[0];
+    const int v[9] = {p[-W - 1], p[-W], p[-W + 1], p[-1], p[0], p[1], p[W - 1], p[W], p[W + 1]};
+    int sum = 0, count = 0;
+    for (int value : v) {
+        const int weight = std::abs(value - c) < t ? 5 : 1;
+        sum += weight * value;
+        count += weight;
     }
+    return Blend()[c + 2 * (sum / count)];
+}
+
+// Pixels begin .. end-1 of one row, all with the threshold t > 0, eight at a time: weight 5
+// for the near values and 1 for the others makes sum = all + 4 near and count = 9 + 4n.
+void SmoothRun(const unsigned char* in, unsigned char* out, int t, long long W, int begin,
+               int end) {
+    using lanes::I16x8;
+    using I32x8 = std::int32_t __attribute__((vector_size(32)));
+    using F32x8 = float __attribute__((vector_size(32)));
+    const unsigned char* blend = Blend();
+    const I16x8 threshold = lanes::Splat(t);
+    int px = begin;
+    for (; px + 8 <= end; px += 8) {
+        const unsigned char* p = in + px;
+        const I16x8 c = lanes::Load8(p);
+        const I16x8 v[9] = {lanes::Load8(p - W - 1),
+                            lanes::Load8(p - W),
+                            lanes::Load8(p - W + 1),
+                            lanes::Load8(p - 1),
+                            c,
+                            lanes::Load8(p + 1),
+                            lanes::Load8(p + W - 1),
+                            lanes::Load8(p + W),
+                            lanes::Load8(p + W + 1)};
+        I16x8 all = {}, near = {}, nearSum = {};
+        for (const I16x8& value : v) {
+            const I16x8 isNear = lanes::Abs(value - c) < threshold; // all ones when near
+            all += value;
+            near -= isNear;
+            nearSum += isNear & value;
+        }
+        const I32x8 sum = __builtin_convertvector(all + 4 * nearSum, I32x8);
+        const I32x8 count = __builtin_convertvector(9 + 4 * near, I32x8);
+        // sum / count truncated. Both are exact in float (sum <= 11475), and a quotient that
+        // is not an integer lies at least 1/45 away from one, far beyond float's rounding.
+        const I32x8 q = __builtin_convertvector(
+            __builtin_convertvector(sum, F32x8) / __builtin_convertvector(count, F32x8), I32x8);
+        for (int l = 0; l < 8; ++l)
+            out[px + l] = blend[c[l] + 2 * q[l]];
+    }
+    for (; px < end; ++px)
+        out[px] = SmoothPixel(in + px, t, W);
 }
 
 } // namespace
