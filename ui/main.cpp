@@ -3,7 +3,6 @@
 
 #include "ui/application.h"
 #include "ui/main_form.h"
-#include "ui/screenshot_drag.h"
 #include "ui/startup.h"
 
 #include <QStringList>
@@ -18,10 +17,7 @@ int main(int argc, char** argv) {
     if (arguments.size() > 1) {
         const QString file = arguments.at(1);
         // Opened once the window is on the screen, so the repair's progress shows.
-        QTimer::singleShot(0, MainForm, [file] {
-            MainForm->OpenFile(file);
-            StartScreenshotDragIfAsked();
-        });
+        QTimer::singleShot(0, MainForm, [file] { MainForm->OpenFile(file); });
     }
 
     const int result = app.exec();

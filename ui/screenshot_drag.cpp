@@ -5,10 +5,9 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
-#include <QTimer>
 
 void StartScreenshotDragIfAsked() {
-    if (qEnvironmentVariableIsEmpty("QUELLMARK_SCREENSHOT_DRAG") || !MainForm)
+    if (!MainForm)
         return;
     TTrackBar* bar = MainForm->TB_RngQuant;
     bar->setFocus();

@@ -1,8 +1,7 @@
 #pragma once
-// For the screenshot script only: when QUELLMARK_SCREENSHOT_DRAG is set in the
-// environment, the "Filter strength" slider is pressed and moved (and never released)
-// once the first picture has been repaired, so that the live preview stays on the
-// screen. Without the variable nothing happens.
+// For tools that take pictures of the window from inside the process: presses the
+// "Filter strength" slider and never releases it, so that the live preview stays on
+// the screen. The desktop program itself never calls it.
 
-// Call after the start-up file has been opened.
+// Call after a picture has been opened and repaired.
 void StartScreenshotDragIfAsked();
