@@ -72,6 +72,11 @@ int main(int argc, char** argv) {
 
     cli::ProgressBar bar(!options.Quiet && isatty(STDERR_FILENO) == 1, requests.size());
     const int jobs = options.Jobs > 0 ? options.Jobs : cli::AvailableProcessors();
+    const int threads = options.Threads > 0 ? options.Threads
+                                            : cli::ThreadsPerFile(cli::AvailableProcessors(), jobs,
+                                                                  requests.size());
+    for (cli::RepairRequest& r : requests)
+        r.Threads = threads;
     cli::RunInWorkers(
         requests.size(), jobs,
         [&](std::size_t i, cli::PermilleFn progress, void* handle) {

@@ -42,6 +42,7 @@ enum class Opt {
     Format,
     Quality,
     Jobs,
+    Threads,
     NoExif,
     Force,
     Quiet,
@@ -61,25 +62,16 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"strength", 's', true, Opt::Strength},
-    {"blotch", 0, true, Opt::Blotch},
-    {"artifacts", 0, true, Opt::Artifacts},
-    {"contrast", 0, true, Opt::Contrast},
-    {"crispness", 0, true, Opt::Crispness},
-    {"seed", 0, true, Opt::Seed},
-    {"output", 'o', true, Opt::Output},
-    {"format", 'f', true, Opt::Format},
-    {"quality", 0, true, Opt::Quality},
-    {"jobs", 'j', true, Opt::Jobs},
-    {"no-exif", 0, false, Opt::NoExif},
-    {"force", 0, false, Opt::Force},
-    {"quiet", 0, false, Opt::Quiet},
-    {"median", 0, true, Opt::Median},
-    {"median-shape", 0, true, Opt::MedianShape},
-    {"resize", 0, true, Opt::Resize},
-    {"method", 0, true, Opt::Method},
-    {"help", 'h', false, Opt::Help},
-    {"version", 0, false, Opt::Version},
+    {"strength", 's', true, Opt::Strength}, {"blotch", 0, true, Opt::Blotch},
+    {"artifacts", 0, true, Opt::Artifacts}, {"contrast", 0, true, Opt::Contrast},
+    {"crispness", 0, true, Opt::Crispness}, {"seed", 0, true, Opt::Seed},
+    {"output", 'o', true, Opt::Output},     {"format", 'f', true, Opt::Format},
+    {"quality", 0, true, Opt::Quality},     {"jobs", 'j', true, Opt::Jobs},
+    {"threads", 0, true, Opt::Threads},     {"no-exif", 0, false, Opt::NoExif},
+    {"force", 0, false, Opt::Force},        {"quiet", 0, false, Opt::Quiet},
+    {"median", 0, true, Opt::Median},       {"median-shape", 0, true, Opt::MedianShape},
+    {"resize", 0, true, Opt::Resize},       {"method", 0, true, Opt::Method},
+    {"help", 'h', false, Opt::Help},        {"version", 0, false, Opt::Version},
 };
 
 const OptionSpec* FindLong(const std::string& name) {
@@ -221,6 +213,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.Jobs = static_cast<int>(*v);
             break;
         }
+        case Opt::Threads: {
+            const auto v = ParseInteger(value, 1, 1024);
+            if (!v)
+                return UsageError(badValue + " (expected 1..1024)");
+            o.Threads = static_cast<int>(*v);
+            break;
+        }
         case Opt::NoExif:
             o.KeepExif = false;
             break;
@@ -321,6 +320,8 @@ std::string UsageText() {
            "\n"
            "Running:\n"
            "  -j, --jobs N        files repaired in parallel (default: number of processors)\n"
+           "      --threads N     threads repairing each file (default: the processors\n"
+           "                      shared out among the files repaired at once)\n"
            "      --quiet         no progress bar\n"
            "  -h, --help          show this help and exit\n"
            "      --version       show the version and exit\n"

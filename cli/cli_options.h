@@ -27,7 +27,8 @@ struct Options {
     OutputFormat Format = OutputFormat::Unset;
     int Quality = 100;
     bool KeepExif = true;
-    int Jobs = 0; // 0: one per processor this process may run on
+    int Jobs = 0;    // 0: one per processor this process may run on
+    int Threads = 0; // per file; 0: the processors shared out among the files run at once
     bool Force = false;
     bool Quiet = false;
     ImageTools Tools;

@@ -32,26 +32,57 @@ struct StepCounter {
     }
 };
 
-bool SaveResult(const RepairRequest& request, const rastra::GDIImage& result,
+// The save command works on an RGB copy of the result picture; the batch needs the result
+// no more, so it converts the picture itself and saves the same bytes with no copy.
+bool SaveResult(const RepairRequest& request, rastra::GDIImage& result,
                 const rastra::ByteBuffer& exif) {
-    // The save command works on an RGB copy of the result picture.
-    rastra::GDIImage copy;
-    copy.Assign(result);
-    if (!copy.IsValid() || !copy.ConvertFormat(rastra::ifRGB))
+    if (!result.IsValid())
         return false;
     rastra::SimpleImageLoader loader;
+    // A BMP file holds B, G, R whatever the picture's byte order: the working layout is
+    // written as it is.
+    if (request.Format == OutputFormat::Bmp)
+        return loader.Save(request.Output, result, rastra::ffBMP, 100, false);
+    if (!result.ConvertFormat(rastra::ifRGB))
+        return false;
     switch (request.Format) {
-    case OutputFormat::Bmp:
-        return loader.Save(request.Output, copy, rastra::ffBMP, 100, false);
     case OutputFormat::Jpg:
         loader.SetApp1(exif);
-        return loader.Save(request.Output, copy, rastra::ffJPEG, request.Quality,
+        return loader.Save(request.Output, result, rastra::ffJPEG, request.Quality,
                            request.KeepExif && !exif.empty());
     default:
-        if (!copy.ChangeOrientation(rastra::orBottomUp))
+        if (!result.ChangeOrientation(rastra::orBottomUp))
             return false;
-        return loader.Save(request.Output, copy, rastra::ffPNG, 100, false);
+        return loader.Save(request.Output, result, rastra::ffPNG, 100, false);
     }
+}
+
+// The engine's part: planes from the picture, the repair, and the result rendered over the
+// picture itself. The result window of the desktop program starts as a copy of the source
+// and the render writes every one of its pixels, so rendering over the source gives the
+// same picture without holding a second one; the engine is gone before the picture is
+// saved, so at most the picture, the engine's planes and its scratch plane are held at once.
+std::string RepairPicture(const RepairRequest& request, rastra::GDIImage& picture,
+                          PermilleFn progress, void* handle) {
+    JPEG::DJpegFixer fixer;
+    fixer.SetThreads(request.Threads);
+    if (!fixer.LoadPicture(picture, request.Input))
+        return "cannot read the block statistics";
+
+    const SliderPositions& p = request.Positions;
+    fixer.SetParameters(
+        JPEG::ParametersFromSliders(p.Blotch, p.Artifacts, p.Contrast, p.Crispness));
+    StepCounter counter;
+    counter.Report = progress;
+    counter.Handle = handle;
+    counter.Total = fixer.ProgressStepCount() > 0 ? fixer.ProgressStepCount() : 1;
+    fixer.SetProgress(&StepCounter::Step, &counter);
+
+    Randomizer::SetUniformState(request.Seed);
+    fixer.ProcessAll();
+    if (!fixer.RenderAll(&picture))
+        return "cannot render the repaired picture";
+    return {};
 }
 
 std::string Repair(const RepairRequest& request, PermilleFn progress, void* handle) {
@@ -68,35 +99,13 @@ std::string Repair(const RepairRequest& request, PermilleFn progress, void* hand
     if (!picture.ChangeOrientation(rastra::orTopDown) || !picture.ConvertFormat(rastra::ifBGR))
         return "cannot convert the picture to the working layout";
 
-    JPEG::DJpegFixer fixer;
-    if (!fixer.LoadPicture(picture, request.Input))
-        return "cannot read the block statistics";
-
-    // The result window starts as a copy of the source picture and is rendered over.
-    rastra::GDIImage result;
-    result.Assign(picture);
-    if (!result.IsValid())
-        return "not enough memory for the result picture";
-
-    const SliderPositions& p = request.Positions;
-    fixer.SetParameters(
-        JPEG::ParametersFromSliders(p.Blotch, p.Artifacts, p.Contrast, p.Crispness));
-    StepCounter counter;
-    counter.Report = progress;
-    counter.Handle = handle;
-    counter.Total = fixer.ProgressStepCount() > 0 ? fixer.ProgressStepCount() : 1;
-    fixer.SetProgress(&StepCounter::Step, &counter);
-
-    Randomizer::SetUniformState(request.Seed);
-    fixer.ProcessAll();
-    if (!fixer.RenderAll(&result))
-        return "cannot render the repaired picture";
-    fixer.SetProgress(nullptr, nullptr);
-
-    if (std::string failure = ApplyImageTools(request.Tools, result); !failure.empty())
+    if (std::string failure = RepairPicture(request, picture, progress, handle); !failure.empty())
         return failure;
 
-    if (!SaveResult(request, result, exif))
+    if (std::string failure = ApplyImageTools(request.Tools, picture); !failure.empty())
+        return failure;
+
+    if (!SaveResult(request, picture, exif))
         return "cannot write " + request.Output;
     return {};
 }

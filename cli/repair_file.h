@@ -18,6 +18,7 @@ struct RepairRequest {
     int Quality = 100;
     bool KeepExif = true;
     ImageTools Tools; // applied to the repaired picture before it is saved
+    int Threads = 1;  // threads of the engine for this file
 };
 
 // Receives the share of the file done so far, 0..1000, each time it grows.

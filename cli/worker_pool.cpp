@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -101,6 +102,13 @@ int AvailableProcessors() {
     }
     const unsigned hw = std::thread::hardware_concurrency();
     return hw > 0 ? static_cast<int>(hw) : 1;
+}
+
+int ThreadsPerFile(int processors, int jobs, std::size_t files) {
+    const std::size_t atOnce =
+        std::max<std::size_t>(1, std::min(static_cast<std::size_t>(std::max(jobs, 1)), files));
+    return std::max(1,
+                    static_cast<int>(static_cast<std::size_t>(std::max(processors, 1)) / atOnce));
 }
 
 void RunInWorkers(std::size_t count, int jobs, const TaskFn& task, const FinishedFn& finished,

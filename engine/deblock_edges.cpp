@@ -147,32 +147,40 @@ void DeblockEdges(const StageContext& context, double strength, const unsigned c
         if (!any)
             return;
         for (int e = xs; e <= xe; e += 8) {
+            int pairRow = -2;
+            bool pairFlat = false;
             for (int y = y0 + first; y < y0 + last; y += kLanes) {
                 const int count = std::min(kLanes, y0 + last - y);
                 I16x8 active = {};
-                for (int l = 0; l < count; ++l)
-                    active[l] =
-                        FlatPair(context, e / 8 - 1, (y + l) / 8 - 1, e / 8 - 2, (y + l) / 8 - 1)
-                            ? -1
-                            : 0;
+                for (int l = 0; l < count; ++l) {
+                    if ((y + l) / 8 - 1 != pairRow) {
+                        pairRow = (y + l) / 8 - 1;
+                        pairFlat = FlatPair(context, e / 8 - 1, pairRow, e / 8 - 2, pairRow);
+                    }
+                    active[l] = pairFlat ? -1 : 0;
+                }
                 if (!lanes::Any(active))
                     continue;
-                Tile a = {};
+                // Gathered through a plain array: element-wise writes into vector lanes are
+                // slow.
+                std::int16_t gathered[16][kLanes] = {};
                 for (int l = 0; l < count; ++l) {
                     const unsigned char* p = test + (y + l) * stride + (e - 8);
                     for (int k = 0; k < 16; ++k)
-                        a[k][l] = p[k];
+                        gathered[k][l] = p[k];
                 }
-                const Tile& f = a;
-                Tile filtered;
-                std::memcpy(filtered, a, sizeof filtered);
-                const I16x8 ok = FilterLines(filtered, f, active, limits);
+                Tile a, filtered;
+                std::memcpy(a, gathered, sizeof a);
+                std::memcpy(filtered, gathered, sizeof filtered);
+                const I16x8 ok = FilterLines(filtered, a, active, limits);
+                std::int16_t result[16][kLanes];
+                std::memcpy(result, filtered, sizeof result);
                 for (int l = 0; l < count; ++l) {
                     if (ok[l] == 0)
                         continue;
                     unsigned char* q = filter + (y + l) * stride + (e - 8);
                     for (int k = 4; k <= 11; ++k)
-                        q[k] = static_cast<unsigned char>(filtered[k][l]);
+                        q[k] = static_cast<unsigned char>(result[k][l]);
                 }
             }
         }
@@ -189,18 +197,27 @@ void DeblockEdges(const StageContext& context, double strength, const unsigned c
     // Pass 2: lines along columns across the horizontal edges. Each edge row filters what
     // pass 1 and the edge row above left, so a column is walked top to bottom; columns are
     // independent of each other.
-    auto columnsWork = [&](int first, int last) {
+    // Strips start at multiples of kStripColumns, so no two threads write to one cache line.
+    const int firstStrip = x0 / kStripColumns;
+    const int strips = columns > 0 ? x1 / kStripColumns - firstStrip + 1 : 0;
+    auto columnsWork = [&](int firstIndex, int lastIndex) {
         if (!any)
             return;
+        const int first = std::max(x0, (firstStrip + firstIndex) * kStripColumns);
+        const int last = std::min(x1 + 1, (firstStrip + lastIndex) * kStripColumns);
         for (int e = ys; e <= ye; e += 8) {
-            for (int x = x0 + first; x < x0 + last; x += kLanes) {
-                const int count = std::min(kLanes, x0 + last - x);
+            int pairColumn = -2;
+            bool pairFlat = false;
+            for (int x = first; x < last; x += kLanes) {
+                const int count = std::min(kLanes, last - x);
                 I16x8 active = {};
-                for (int l = 0; l < count; ++l)
-                    active[l] =
-                        FlatPair(context, (x + l) / 8 - 1, e / 8 - 1, (x + l) / 8 - 1, e / 8 - 2)
-                            ? -1
-                            : 0;
+                for (int l = 0; l < count; ++l) {
+                    if ((x + l) / 8 - 1 != pairColumn) {
+                        pairColumn = (x + l) / 8 - 1;
+                        pairFlat = FlatPair(context, pairColumn, e / 8 - 1, pairColumn, e / 8 - 2);
+                    }
+                    active[l] = pairFlat ? -1 : 0;
+                }
                 if (!lanes::Any(active))
                     continue;
                 const unsigned char* t = test + (e - 8) * stride + x;
@@ -234,10 +251,9 @@ void DeblockEdges(const StageContext& context, double strength, const unsigned c
             }
         }
     };
-    if (columns > 0) {
-        ForEachBand(context.Team, columns, kStripColumns, columnsWork, [&](int first, int last) {
-            reportSteps(StepsBefore(last, columns, edgeRows) -
-                        StepsBefore(first, columns, edgeRows));
+    if (strips > 0) {
+        ForEachBand(context.Team, strips, 1, columnsWork, [&](int first, int last) {
+            reportSteps(StepsBefore(last, strips, edgeRows) - StepsBefore(first, strips, edgeRows));
         });
     } else {
         reportSteps(edgeRows);

@@ -52,6 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"QualityZero", {"--quality", "0", "IN"}, "invalid value '0' for --quality"},
         UsageCase{"QualityAbove100", {"--quality=101", "IN"}, "invalid value '101' for --quality"},
         UsageCase{"JobsZero", {"-j0", "IN"}, "invalid value '0' for -j"},
+        UsageCase{"ThreadsZero", {"--threads", "0", "IN"}, "invalid value '0' for --threads"},
+        UsageCase{
+            "ThreadsNotANumber", {"--threads=all", "IN"}, "invalid value 'all' for --threads"},
         UsageCase{"UnknownFormat", {"-f", "gif", "IN"}, "invalid value 'gif' for -f"},
         UsageCase{"SeedNotANumber", {"--seed", "abc", "IN"}, "invalid value 'abc' for --seed"},
         UsageCase{"SeedTooLarge", {"--seed", "4294967296", "IN"}, "invalid value"},

@@ -2,6 +2,7 @@
 // drives it, independent of --jobs, fixed by --seed; the EXIF block carried into JPEG.
 #include <gtest/gtest.h>
 
+#include "cli/worker_pool.h"
 #include "cli_test_support.h"
 #include "imagefiles/image_loader.h"
 
@@ -109,11 +110,12 @@ TEST_F(CliTest, NoExifLeavesTheBlockOutAndChangesNothingElse) {
     EXPECT_TRUE(kept.substr(0, at) + kept.substr(at + 4 + payload.size()) == dropped);
 }
 
-TEST_F(CliTest, OutputDependsOnTheSeedButNotOnTheNumberOfJobs) {
+TEST_F(CliTest, OutputDependsOnTheSeedButNotOnTheNumberOfJobsOrThreads) {
     std::vector<std::string> inputs;
     for (int i = 0; i < 5; ++i)
-        inputs.push_back(
-            MakeSample(std::string("p").append(std::to_string(i)).append(".jpg"), 24 + 8 * i, 16 + 4 * i).string());
+        inputs.push_back(MakeSample(std::string("p").append(std::to_string(i)).append(".jpg"),
+                                    24 + 8 * i, 16 + 4 * i)
+                             .string());
     auto runInto = [&](const std::string& dir, std::vector<std::string> options) {
         fs::create_directory(m_Dir / dir);
         options.insert(options.end(), {"-o", (m_Dir / dir).string()});
@@ -122,19 +124,44 @@ TEST_F(CliTest, OutputDependsOnTheSeedButNotOnTheNumberOfJobs) {
         EXPECT_EQ(r.Exit, 0) << r.Err;
         std::vector<std::string> files;
         for (int i = 0; i < 5; ++i)
-            files.push_back(ReadBytes(m_Dir / dir / std::string("p").append(std::to_string(i)).append(".repaired.png")));
+            files.push_back(ReadBytes(
+                m_Dir / dir / std::string("p").append(std::to_string(i)).append(".repaired.png")));
         return files;
     };
     const auto serial = runInto("serial", {"-j", "1", "--seed", "7"});
     const auto parallel = runInto("parallel", {"-j", "4", "--seed", "7"});
     const auto again = runInto("again", {"--jobs=3", "--seed=7"});
+    const auto threads = runInto("threads", {"-j", "2", "--threads", "3", "--seed", "7"});
+    const auto oneThread = runInto("one-thread", {"--threads=1", "--seed=7"});
     const auto otherSeed = runInto("other", {"-j", "4", "--seed", "8"});
     for (int i = 0; i < 5; ++i) {
         ASSERT_FALSE(serial[i].empty());
         EXPECT_TRUE(serial[i] == parallel[i]) << "file " << i << " depends on --jobs";
         EXPECT_TRUE(serial[i] == again[i]) << "file " << i;
+        EXPECT_TRUE(serial[i] == threads[i]) << "file " << i << " depends on --threads";
+        EXPECT_TRUE(serial[i] == oneThread[i]) << "file " << i << " depends on --threads";
         EXPECT_FALSE(serial[i] == otherSeed[i]) << "file " << i << " ignores --seed";
     }
+}
+
+struct ShareCase {
+    int processors, jobs;
+    std::size_t files;
+    int threads;
+};
+
+TEST(ThreadsPerFile, ShareTheProcessorsAmongTheFilesRunAtOnce) {
+    const ShareCase cases[] = {
+        {2, 1, 8, 2}, // one file at a time gets both processors
+        {2, 2, 8, 1}, // two at a time get one each
+        {8, 8, 1, 8}, // a single file gets them all, however many jobs
+        {8, 3, 8, 2}, // shared out evenly, rounded down
+        {2, 4, 8, 1}, // never below one
+        {1, 1, 0, 1}, // no files
+    };
+    for (const ShareCase& c : cases)
+        EXPECT_EQ(cli::ThreadsPerFile(c.processors, c.jobs, c.files), c.threads)
+            << c.processors << " processors, " << c.jobs << " jobs, " << c.files << " files";
 }
 
 } // namespace
