@@ -1,6 +1,7 @@
 #include "ui/main_form.h"
 
 #include "ui/image_form.h"
+#include "ui/mdi_client.h"
 #include "ui/skins/about_box.h"
 #include "ui/skins/help_commands.h"
 #include "ui/skins/skin_menu.h"
@@ -72,7 +73,7 @@ TMainForm::TMainForm(QWidget* parent)
     column->setSpacing(0);
     CreateToolBar();
     column->addWidget(TePanel2);
-    MdiArea = new QMdiArea(client);
+    MdiArea = new TMdiClient(client);
     MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(MdiArea, 1);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -126,6 +127,29 @@ TEST_F(MainFormTest, CascadeShowsBothCaptionsWithTheResultWindowInFront) {
     EXPECT_EQ(owner(QPoint(front.center().x(), front.top() + frontCaption / 2)), TrgImgForm);
     EXPECT_EQ(owner(back.center()), TrgImgForm);
     EXPECT_EQ(owner(QPoint(back.left() + 2, back.bottom() - 2)), SrcImgForm);
+}
+
+TEST_F(MainFormTest, ClientAreaGradientIsTheSameWhicheverPartIsRedrawn) {
+    // A skin may give the frame's client area a gradient; moving an image window
+    // redraws only what it uncovered, which must match the rest of the gradient.
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    gradient.setColorAt(0, Qt::black);
+    gradient.setColorAt(1, Qt::white);
+    MainForm->MdiArea->setBackground(gradient);
+    QWidget* viewport = MainForm->MdiArea->viewport();
+    const QWidget::RenderFlags background(QWidget::DrawWindowBackground);
+    QImage whole(viewport->size(), QImage::Format_RGB32);
+    viewport->render(&whole, QPoint(), QRegion(), background);
+    const QRect band(0, viewport->height() / 2, viewport->width(), 24);
+    QImage part(viewport->size(), QImage::Format_RGB32);
+    part.fill(Qt::red);
+    viewport->render(&part, band.topLeft(), QRegion(band), background);
+    ASSERT_NE(whole.pixel(5, band.top()), whole.pixel(5, 2));
+    for (int y = band.top(); y <= band.bottom(); y += 4) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(part.pixel(5, y), whole.pixel(5, y));
+    }
 }
 
 TEST_F(MainFormTest, ToolBarHasNineButtonsInOrderWithHints) {
