@@ -223,14 +223,17 @@ void TMainForm::CreateToolBar() {
     }
 }
 
+void TMainForm::ApplyPanelFont() {
+    // The panel's positions were laid out for an 8-point face; a larger desktop
+    // default would cut "Filter strength" short in its 80 pixels. A style sheet of
+    // the panel's own, unlike setFont, outlives the skins' style sheets coming and going.
+    TePanel1->setStyleSheet("* { font-size: 8pt; }");
+}
+
 void TMainForm::CreateBottomPanel() {
     TePanel1 = new QWidget;
     TePanel1->setObjectName("TePanel1");
-    // The panel's positions were laid out for an 8-point face; a larger desktop
-    // default would cut "Filter strength" short in its 80 pixels.
-    QFont panelFont = TePanel1->font();
-    panelFont.setPointSize(8);
-    TePanel1->setFont(panelFont);
+    ApplyPanelFont();
 
     auto slider = [this](TTrackBar*& bar, const char* name, int width) {
         bar = new TTrackBar(TePanel1);

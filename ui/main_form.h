@@ -153,6 +153,7 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateBottomPanel();
+    void ApplyPanelFont();
     void MainFormResize();
     void ClearImgFormFocus();
     void Tile(TileDirection direction);

@@ -376,3 +376,16 @@ TEST_F(MainFormTest, SkinButtonPopsUpTheSkinMenuUnlessBusyAndF1ShowsTheAboutBox)
     QTest::keyClick(MainForm, Qt::Key_F1);
     EXPECT_TRUE(shown);
 }
+
+TEST_F(MainFormTest, FilterStrengthFitsItsLabelInEverySkin) {
+    TSkinMenu* menu = MainForm->TePopupMenu1;
+    QLabel* label = MainForm->TeLabel1;
+    for (QAction* item : {menu->CustomItem28, menu->CustomItem20, menu->CustomItem24,
+                          menu->CustomItem28}) {
+        item->trigger();
+        QApplication::processEvents();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+            << qPrintable(item->text());
+    }
+    menu->CustomItem24->trigger();
+}
