@@ -1,10 +1,14 @@
 #include "cli/repair_file.h"
 
 #include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "cli/image_tools.h"
 #include "engine/gaussian_noise.h"
 #include "engine/jpeg_fixer.h"
+#include "engine/jpeg_metrics.h"
 #include "engine/parameters.h"
 #include "imagefiles/image_loader.h"
 #include "imaging/image.h"
@@ -39,7 +43,7 @@ bool SaveResult(const RepairRequest& request, rastra::GDIImage& result,
     if (!result.IsValid())
         return false;
     rastra::SimpleImageLoader loader;
-    // A BMP file holds B, G, R whatever the picture's byte order: the working layout is
+    // A BMP file holds B, G, R rows bottom-up whatever the picture's layout: the picture is
     // written as it is.
     if (request.Format == OutputFormat::Bmp)
         return loader.Save(request.Output, result, rastra::ffBMP, 100, false);
@@ -63,10 +67,10 @@ bool SaveResult(const RepairRequest& request, rastra::GDIImage& result,
 // same picture without holding a second one; the engine is gone before the picture is
 // saved, so at most the picture, the engine's planes and its scratch plane are held at once.
 std::string RepairPicture(const RepairRequest& request, rastra::GDIImage& picture,
-                          PermilleFn progress, void* handle) {
+                          JPEG::DJpegMetrics metrics, PermilleFn progress, void* handle) {
     JPEG::DJpegFixer fixer;
     fixer.SetThreads(request.Threads);
-    if (!fixer.LoadPicture(picture, request.Input))
+    if (!fixer.LoadPicture(picture, std::move(metrics)))
         return "cannot read the block statistics";
 
     const SliderPositions& p = request.Positions;
@@ -85,21 +89,64 @@ std::string RepairPicture(const RepairRequest& request, rastra::GDIImage& pictur
     return {};
 }
 
+// Decodes the file and, with more than one thread, reads its block statistics alongside:
+// both read the same file, and neither needs the other.
+bool DecodeWithStatistics(const RepairRequest& request, rastra::SimpleImageLoader& loader,
+                          rastra::GDIImage& picture, JPEG::DJpegMetrics& metrics) {
+    bool decoded = false;
+    auto decode = [&] { decoded = loader.Load(request.Input, picture, rastra::ffJPEG, true); };
+    auto readStatistics = [&] {
+        try {
+            if (!metrics.ReadJpegFile(request.Input))
+                metrics = JPEG::DJpegMetrics();
+        } catch (const std::bad_alloc&) {
+            metrics = JPEG::DJpegMetrics();
+        }
+    };
+    std::thread reader;
+    if (request.Threads > 1) {
+        try {
+            reader = std::thread(readStatistics);
+        } catch (const std::system_error&) {
+        }
+    }
+    try {
+        decode();
+    } catch (...) {
+        if (reader.joinable())
+            reader.join();
+        throw;
+    }
+    if (reader.joinable())
+        reader.join();
+    else if (decoded)
+        readStatistics();
+    return decoded;
+}
+
 std::string Repair(const RepairRequest& request, PermilleFn progress, void* handle) {
     // Read as JPEG whatever the name says: the engine only repairs JPEG files, and a
     // photo named "IMG_1.JPG~" or without extension deserves the same treatment.
     rastra::SimpleImageLoader loader;
     rastra::GDIImage picture;
-    if (!loader.Load(request.Input, picture, rastra::ffJPEG, true))
+    JPEG::DJpegMetrics metrics;
+    if (!DecodeWithStatistics(request, loader, picture, metrics))
         return "not a JPEG file";
     rastra::ByteBuffer exif;
     loader.GetApp1(exif);
 
-    // The working layout of the program: top-down rows, bytes B, G, R.
-    if (!picture.ChangeOrientation(rastra::orTopDown) || !picture.ConvertFormat(rastra::ifBGR))
+    // The desktop program turns the picture into its working layout (top-down rows, bytes
+    // B, G, R) before the engine sees it. The engine reads and renders either layout to the
+    // same pixels, and the savers write a picture's pixels whatever its layout, so the
+    // conversion is only needed for the picture tools, which work on the working layout.
+    const bool tools = request.Tools.MedianRadius > 0 ||
+                       (request.Tools.ResizeWidth > 0 && request.Tools.ResizeHeight > 0);
+    if (tools &&
+        (!picture.ChangeOrientation(rastra::orTopDown) || !picture.ConvertFormat(rastra::ifBGR)))
         return "cannot convert the picture to the working layout";
 
-    if (std::string failure = RepairPicture(request, picture, progress, handle); !failure.empty())
+    if (std::string failure = RepairPicture(request, picture, std::move(metrics), progress, handle);
+        !failure.empty())
         return failure;
 
     if (std::string failure = ApplyImageTools(request.Tools, picture); !failure.empty())

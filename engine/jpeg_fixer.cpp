@@ -104,6 +104,14 @@ void DJpegFixer::SetParameters(const RawParameters& raw) {
 }
 
 bool DJpegFixer::LoadPicture(rastra::Image& picture, const std::string& fileName) {
+    return Load(picture, &fileName, DJpegMetrics());
+}
+
+bool DJpegFixer::LoadPicture(rastra::Image& picture, DJpegMetrics metrics) {
+    return Load(picture, nullptr, std::move(metrics));
+}
+
+bool DJpegFixer::Load(rastra::Image& picture, const std::string* fileName, DJpegMetrics metrics) {
     if (!HasEngineLayout(picture))
         return false;
     const int w = picture.m_nWidth;
@@ -115,19 +123,18 @@ bool DJpegFixer::LoadPicture(rastra::Image& picture, const std::string& fileName
         return false;
 
     // Everything is built aside and committed only when the block statistics are read too,
-    // so a failed load leaves the engine as it was. The statistics are read on one thread
-    // while the others convert bands of rows.
+    // so a failed load leaves the engine as it was. The statistics, when they are still to
+    // be read, are read on one thread while the others convert bands of rows.
     const std::size_t planeSize = static_cast<std::size_t>(W * H);
     std::unique_ptr<unsigned char[]> source(new unsigned char[3 * planeSize]);
     std::unique_ptr<unsigned char[]> work(new unsigned char[3 * planeSize]);
     const bool bgr = picture.m_nFormat == rastra::ifBGR;
     const int bands = (h + kLoadBandRows - 1) / kLoadBandRows;
     struct Bounds {
-        int minimum[3] = {255, 255, 255}, maximum[3] = {0, 0, 0};
+        unsigned char minimum[3] = {255, 255, 255}, maximum[3] = {0, 0, 0};
     };
     std::vector<Bounds> bounds(static_cast<std::size_t>(bands));
-    DJpegMetrics metrics;
-    bool metricsRead = false;
+    bool metricsRead = fileName == nullptr && metrics.WidthInBlocks() > 0;
 
     // Picture line k becomes padded row k + 8; the border repeats the edge pixels, whose
     // conversion is the edge pixel's own.
@@ -136,14 +143,7 @@ bool DJpegFixer::LoadPicture(rastra::Image& picture, const std::string& fileName
         const int first = band * kLoadBandRows, last = std::min(h, first + kLoadBandRows);
         for (int k = first; k < last; ++k) {
             const unsigned char* line = Line(picture, k);
-            for (int x = 0; x < w; ++x) {
-                const unsigned char* pixel = line + 3 * static_cast<std::size_t>(x);
-                const int rgb[3] = {bgr ? pixel[2] : pixel[0], pixel[1], bgr ? pixel[0] : pixel[2]};
-                for (int c = 0; c < 3; ++c) {
-                    b.minimum[c] = std::min(b.minimum[c], rgb[c]);
-                    b.maximum[c] = std::max(b.maximum[c], rgb[c]);
-                }
-            }
+            RowByteBounds(line, w, b.minimum, b.maximum);
             const std::size_t row = static_cast<std::size_t>(k + 8) * static_cast<std::size_t>(W);
             unsigned char* planes[3];
             for (int p = 0; p < 3; ++p)
@@ -158,10 +158,12 @@ bool DJpegFixer::LoadPicture(rastra::Image& picture, const std::string& fileName
         }
     };
     const std::function<void(int)> task = [&](int i) {
-        if (i == 0)
-            metricsRead = metrics.ReadJpegFile(fileName);
-        else
+        if (i == 0) {
+            if (fileName != nullptr)
+                metricsRead = metrics.ReadJpegFile(*fileName);
+        } else {
             convertBand(i - 1);
+        }
     };
     if (ThreadTeam* team = Team()) {
         team->ForEach(bands + 1, task);
@@ -181,11 +183,13 @@ bool DJpegFixer::LoadPicture(rastra::Image& picture, const std::string& fileName
         }
     }
 
+    // The bounds were kept per byte position; position 0 is blue in B, G, R order.
     int minimum[3] = {255, 255, 255}, maximum[3] = {0, 0, 0};
     for (const Bounds& b : bounds) {
-        for (int c = 0; c < 3; ++c) {
-            minimum[c] = std::min(minimum[c], b.minimum[c]);
-            maximum[c] = std::max(maximum[c], b.maximum[c]);
+        for (int position = 0; position < 3; ++position) {
+            const int c = bgr ? 2 - position : position;
+            minimum[c] = std::min<int>(minimum[c], b.minimum[position]);
+            maximum[c] = std::max<int>(maximum[c], b.maximum[position]);
         }
     }
     PaddedWidth = static_cast<std::int32_t>(W);

@@ -45,6 +45,10 @@ public:
     // file it was decoded from. On false (wrong layout, planes over the picture memory limit,
     // block statistics unreadable) the engine is unchanged.
     bool LoadPicture(rastra::Image& picture, const std::string& fileName);
+    // The same with block statistics the caller has already read from the picture's file
+    // (so that a caller can read them while it decodes the picture); false when they hold
+    // no grid, as after a failed read.
+    bool LoadPicture(rastra::Image& picture, DJpegMetrics metrics);
 
     void SetProgress(ProgressCallback callback, void* handle);
     // Threads that share the work of a run or render, the calling one included: 0 (the
@@ -80,6 +84,8 @@ private:
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
 
+    // Reads the statistics from *fileName when it is given, else takes metrics.
+    bool Load(rastra::Image& picture, const std::string* fileName, DJpegMetrics metrics);
     void Run(int x0, int y0, int x1, int y1);
     StageContext Context() const;
     ThreadTeam* Team(); // null when everything runs on the calling thread
