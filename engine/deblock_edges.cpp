@@ -161,26 +161,24 @@ void DeblockEdges(const StageContext& context, double strength, const unsigned c
                 }
                 if (!lanes::Any(active))
                     continue;
-                // Gathered through a plain array: element-wise writes into vector lanes are
-                // slow.
-                std::int16_t gathered[16][kLanes] = {};
+                // Each line is a row of 16 samples; turning the two 8 x 8 halves gives the
+                // sample-major tile the filter works on.
+                I16x8 rowsLow[kLanes] = {}, rowsHigh[kLanes] = {};
                 for (int l = 0; l < count; ++l) {
                     const unsigned char* p = test + (y + l) * stride + (e - 8);
-                    for (int k = 0; k < 16; ++k)
-                        gathered[k][l] = p[k];
+                    rowsLow[l] = lanes::Load8(p);
+                    rowsHigh[l] = lanes::Load8(p + 8);
                 }
                 Tile a, filtered;
-                std::memcpy(a, gathered, sizeof a);
-                std::memcpy(filtered, gathered, sizeof filtered);
+                lanes::Transpose8x8(rowsLow, a);
+                lanes::Transpose8x8(rowsHigh, a + 8);
+                std::memcpy(filtered, a, sizeof filtered);
                 const I16x8 ok = FilterLines(filtered, a, active, limits);
-                std::int16_t result[16][kLanes];
-                std::memcpy(result, filtered, sizeof result);
+                I16x8 written[kLanes];
+                lanes::Transpose8x8(filtered + 4, written); // samples 4..11 of each line
                 for (int l = 0; l < count; ++l) {
-                    if (ok[l] == 0)
-                        continue;
-                    unsigned char* q = filter + (y + l) * stride + (e - 8);
-                    for (int k = 4; k <= 11; ++k)
-                        q[k] = static_cast<unsigned char>(result[k][l]);
+                    if (ok[l] != 0)
+                        lanes::Store8(filter + (y + l) * stride + (e - 4), written[l]);
                 }
             }
         }

@@ -46,4 +46,33 @@ inline void Store8(unsigned char* p, I16x8 v) {
     std::memcpy(p, &bytes, sizeof bytes);
 }
 
+// Picks lanes of a (0..7) and b (8..15); GCC and Clang spell the builtin differently.
+#if defined(__clang__)
+#define QM_SHUFFLE(a, b, ...) __builtin_shufflevector(a, b, __VA_ARGS__)
+#else
+#define QM_SHUFFLE(a, b, ...) __builtin_shuffle(a, b, I16x8{__VA_ARGS__})
+#endif
+
+// out[j][i] = in[i][j]: eight rows of eight lanes turned into eight columns, by the usual
+// three rounds of interleaving 16-, 32- and 64-bit pieces.
+inline void Transpose8x8(const I16x8 in[8], I16x8 out[8]) {
+    I16x8 a[8], b[8];
+    for (int i = 0; i < 8; i += 2) {
+        a[i] = QM_SHUFFLE(in[i], in[i + 1], 0, 8, 1, 9, 2, 10, 3, 11);
+        a[i + 1] = QM_SHUFFLE(in[i], in[i + 1], 4, 12, 5, 13, 6, 14, 7, 15);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        b[i] = QM_SHUFFLE(a[i], a[i + 2], 0, 1, 8, 9, 2, 3, 10, 11);
+        b[i + 1] = QM_SHUFFLE(a[i], a[i + 2], 4, 5, 12, 13, 6, 7, 14, 15);
+        b[i + 2] = QM_SHUFFLE(a[i + 1], a[i + 3], 0, 1, 8, 9, 2, 3, 10, 11);
+        b[i + 3] = QM_SHUFFLE(a[i + 1], a[i + 3], 4, 5, 12, 13, 6, 7, 14, 15);
+    }
+    for (int i = 0; i < 4; ++i) {
+        out[2 * i] = QM_SHUFFLE(b[i], b[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        out[2 * i + 1] = QM_SHUFFLE(b[i], b[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
+#undef QM_SHUFFLE
+
 } // namespace JPEG::lanes
