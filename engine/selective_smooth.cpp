@@ -8,9 +8,9 @@
 #include "engine/selective_smooth.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/lanes.h"
 
@@ -20,16 +20,12 @@ namespace {
 
 constexpr int kBandRows = 32;
 
-// (c * 0.5 + q) * 2 is the integer c + 2q, exact in double, so the blend depends on
-// x = c + 2q alone: Blend()[x] = trunc(x / 3.0 + 0.5), the very expression of the plain loop.
-const unsigned char* Blend() {
-    static const auto table = [] {
-        std::array<unsigned char, 3 * 256> t{};
-        for (int x = 0; x < 3 * 256; ++x)
-            t[static_cast<std::size_t>(x)] = static_cast<unsigned char>(x / 3.0 + 0.5);
-        return t;
-    }();
-    return table.data();
+// The plain blend trunc((c * 0.5 + q) * 2 / 3 + 0.5): (c * 0.5 + q) * 2 is the integer
+// x = c + 2q, exact in double, and x / 3 + 0.5 lies 1/6, 1/2 or 5/6 above an integer for x
+// = 3k + 2, 3k, 3k + 1, far from the rounding of the division, so the blend is the integer
+// (x + 1) / 3.
+int BlendOf(int c, int q) {
+    return (c + 2 * q + 1) / 3;
 }
 
 // One pixel as the plain loop does it, for the ends of runs.
@@ -42,7 +38,7 @@ unsigned char SmoothPixel(const unsigned char* p, int t, long long W) {
         sum += weight * value;
         count += weight;
     }
-    return Blend()[c + 2 * (sum / count)];
+    return static_cast<unsigned char>(BlendOf(c, sum / count));
 }
 
 // Pixels begin .. end-1 of one row, all with the threshold t > 0, eight at a time: weight 5
@@ -52,12 +48,14 @@ void SmoothRun(const unsigned char* in, unsigned char* out, int t, long long W, 
     using lanes::I16x8;
     using I32x8 = std::int32_t __attribute__((vector_size(32)));
     using F32x8 = float __attribute__((vector_size(32)));
-    const unsigned char* blend = Blend();
+    using U8x8 = std::uint8_t __attribute__((vector_size(8)));
     const I16x8 threshold = lanes::Splat(t);
     int px = begin;
     for (; px + 8 <= end; px += 8) {
         const unsigned char* p = in + px;
         const I16x8 c = lanes::Load8(p);
+        // |v - c| < t exactly when c - t < v < c + t.
+        const I16x8 low = c - threshold, high = c + threshold;
         const I16x8 v[9] = {lanes::Load8(p - W - 1),
                             lanes::Load8(p - W),
                             lanes::Load8(p - W + 1),
@@ -69,19 +67,23 @@ void SmoothRun(const unsigned char* in, unsigned char* out, int t, long long W, 
                             lanes::Load8(p + W + 1)};
         I16x8 all = {}, near = {}, nearSum = {};
         for (const I16x8& value : v) {
-            const I16x8 isNear = lanes::Abs(value - c) < threshold; // all ones when near
+            const I16x8 isNear = (value > low) & (value < high); // all ones when near
             all += value;
             near -= isNear;
             nearSum += isNear & value;
         }
-        const I32x8 sum = __builtin_convertvector(all + 4 * nearSum, I32x8);
-        const I32x8 count = __builtin_convertvector(9 + 4 * near, I32x8);
+        const F32x8 sum = __builtin_convertvector(all + 4 * nearSum, F32x8);
+        const F32x8 count = __builtin_convertvector(9 + 4 * near, F32x8);
         // sum / count truncated. Both are exact in float (sum <= 11475), and a quotient that
         // is not an integer lies at least 1/45 away from one, far beyond float's rounding.
-        const I32x8 q = __builtin_convertvector(
-            __builtin_convertvector(sum, F32x8) / __builtin_convertvector(count, F32x8), I32x8);
-        for (int l = 0; l < 8; ++l)
-            out[px + l] = blend[c[l] + 2 * q[l]];
+        const I32x8 q = __builtin_convertvector(sum / count, I32x8);
+        // BlendOf: (x + 1) / 3 = trunc((x + 1.5) / 3), whose fraction is 1/6, 1/2 or 5/6, so
+        // multiplying by the float nearest 1/3 (off by far less than 1/6 for x < 766) keeps
+        // the integer part.
+        const F32x8 x = __builtin_convertvector(__builtin_convertvector(c, I32x8) + 2 * q, F32x8);
+        const U8x8 blended =
+            __builtin_convertvector(__builtin_convertvector((x + 1.5f) * (1.0f / 3), I32x8), U8x8);
+        std::memcpy(out + px, &blended, sizeof blended);
     }
     for (; px < end; ++px)
         out[px] = SmoothPixel(in + px, t, W);
