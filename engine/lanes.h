@@ -3,14 +3,21 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Eight 16-bit integer lanes, for filtering eight neighbouring lines or pixels at once. The
 // compiler's generic vector types map them onto one SIMD register of whatever the target
 // has (SSE2 on every x86-64), with GCC and Clang alike; every lane computes exactly what the
-// scalar code would.
+// scalar code would. Narrowing, which compilers do lane by lane, uses SSE2's packing where
+// it exists: for the values it is given (which fit the narrower type) packing is exact.
 
 namespace JPEG::lanes {
 
 using I16x8 = std::int16_t __attribute__((vector_size(16)));
+using I32x4 = std::int32_t __attribute__((vector_size(16)));
+using F32x4 = float __attribute__((vector_size(16)));
 using U8x8 = std::uint8_t __attribute__((vector_size(8)));
 
 // mask lanes are all ones (true) or all zeros (false), as comparisons give them.
@@ -42,8 +49,33 @@ inline I16x8 Load8(const unsigned char* p) {
     return __builtin_convertvector(bytes, I16x8);
 }
 inline void Store8(unsigned char* p, I16x8 v) {
+#if defined(__SSE2__)
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p),
+                     _mm_packus_epi16(reinterpret_cast<__m128i>(v), reinterpret_cast<__m128i>(v)));
+#else
     const U8x8 bytes = __builtin_convertvector(v, U8x8);
     std::memcpy(p, &bytes, sizeof bytes);
+#endif
+}
+
+// Lanes 0..3 and 4..7 widened to 32 bits, and two such halves (within -32768..32767)
+// narrowed back.
+inline I32x4 LowHalf(I16x8 v) {
+    return I32x4{v[0], v[1], v[2], v[3]};
+}
+inline I32x4 HighHalf(I16x8 v) {
+    return I32x4{v[4], v[5], v[6], v[7]};
+}
+inline I16x8 Narrow(I32x4 low, I32x4 high) {
+#if defined(__SSE2__)
+    return reinterpret_cast<I16x8>(
+        _mm_packs_epi32(reinterpret_cast<__m128i>(low), reinterpret_cast<__m128i>(high)));
+#else
+    return I16x8{static_cast<std::int16_t>(low[0]),  static_cast<std::int16_t>(low[1]),
+                 static_cast<std::int16_t>(low[2]),  static_cast<std::int16_t>(low[3]),
+                 static_cast<std::int16_t>(high[0]), static_cast<std::int16_t>(high[1]),
+                 static_cast<std::int16_t>(high[2]), static_cast<std::int16_t>(high[3])};
+#endif
 }
 
 // Picks lanes of a (0..7) and b (8..15); GCC and Clang spell the builtin differently.

@@ -45,10 +45,9 @@ unsigned char SmoothPixel(const unsigned char* p, int t, long long W) {
 // for the near values and 1 for the others makes sum = all + 4 near and count = 9 + 4n.
 void SmoothRun(const unsigned char* in, unsigned char* out, int t, long long W, int begin,
                int end) {
+    using lanes::F32x4;
     using lanes::I16x8;
-    using I32x8 = std::int32_t __attribute__((vector_size(32)));
-    using F32x8 = float __attribute__((vector_size(32)));
-    using U8x8 = std::uint8_t __attribute__((vector_size(8)));
+    using lanes::I32x4;
     const I16x8 threshold = lanes::Splat(t);
     int px = begin;
     for (; px + 8 <= end; px += 8) {
@@ -72,18 +71,22 @@ void SmoothRun(const unsigned char* in, unsigned char* out, int t, long long W, 
             near -= isNear;
             nearSum += isNear & value;
         }
-        const F32x8 sum = __builtin_convertvector(all + 4 * nearSum, F32x8);
-        const F32x8 count = __builtin_convertvector(9 + 4 * near, F32x8);
         // sum / count truncated. Both are exact in float (sum <= 11475), and a quotient that
         // is not an integer lies at least 1/45 away from one, far beyond float's rounding.
-        const I32x8 q = __builtin_convertvector(sum / count, I32x8);
-        // BlendOf: (x + 1) / 3 = trunc((x + 1.5) / 3), whose fraction is 1/6, 1/2 or 5/6, so
-        // multiplying by the float nearest 1/3 (off by far less than 1/6 for x < 766) keeps
-        // the integer part.
-        const F32x8 x = __builtin_convertvector(__builtin_convertvector(c, I32x8) + 2 * q, F32x8);
-        const U8x8 blended =
-            __builtin_convertvector(__builtin_convertvector((x + 1.5f) * (1.0f / 3), I32x8), U8x8);
-        std::memcpy(out + px, &blended, sizeof blended);
+        // Then BlendOf: (x + 1) / 3 = trunc((x + 1.5) / 3) for x = c + 2q, whose fraction is
+        // 1/6, 1/2 or 5/6, so multiplying by the float nearest 1/3 (off by far less than 1/6
+        // for x < 766) keeps the integer part.
+        const I16x8 sum = all + 4 * nearSum, count = 9 + 4 * near;
+        auto blend = [](I32x4 s, I32x4 n, I32x4 centre) {
+            const I32x4 q = __builtin_convertvector(
+                __builtin_convertvector(s, F32x4) / __builtin_convertvector(n, F32x4), I32x4);
+            const F32x4 x = __builtin_convertvector(centre + 2 * q, F32x4);
+            return __builtin_convertvector((x + 1.5f) * (1.0f / 3), I32x4);
+        };
+        lanes::Store8(
+            out + px,
+            lanes::Narrow(blend(lanes::LowHalf(sum), lanes::LowHalf(count), lanes::LowHalf(c)),
+                          blend(lanes::HighHalf(sum), lanes::HighHalf(count), lanes::HighHalf(c))));
     }
     for (; px < end; ++px)
         out[px] = SmoothPixel(in + px, t, W);
