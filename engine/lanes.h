@@ -61,10 +61,20 @@ inline void Store8(unsigned char* p, I16x8 v) {
 // Lanes 0..3 and 4..7 widened to 32 bits, and two such halves (within -32768..32767)
 // narrowed back.
 inline I32x4 LowHalf(I16x8 v) {
+#if defined(__SSE2__)
+    const __m128i x = reinterpret_cast<__m128i>(v);
+    return reinterpret_cast<I32x4>(_mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16));
+#else
     return I32x4{v[0], v[1], v[2], v[3]};
+#endif
 }
 inline I32x4 HighHalf(I16x8 v) {
+#if defined(__SSE2__)
+    const __m128i x = reinterpret_cast<__m128i>(v);
+    return reinterpret_cast<I32x4>(_mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16));
+#else
     return I32x4{v[4], v[5], v[6], v[7]};
+#endif
 }
 inline I16x8 Narrow(I32x4 low, I32x4 high) {
 #if defined(__SSE2__)
