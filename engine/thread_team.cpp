@@ -125,7 +125,12 @@ void ThreadTeam::ForEach(int count, const std::function<void(int)>& task,
     m_nReported = 0;
     m_vDone.assign(static_cast<std::size_t>(count), 0);
     ++m_nGeneration;
-    m_WorkReady.notify_all();
+    // Wake only as many workers as there are tasks to share: a small job (a live preview's
+    // few bands) then costs no hand-over to threads that would find nothing left to do. A
+    // worker not yet back at its wait sees the new generation without being woken.
+    const int helpers = std::min(count - 1, static_cast<int>(m_vWorkers.size()));
+    for (int i = 0; i < helpers; ++i)
+        m_WorkReady.notify_one();
 
     // The calling thread works too, and reports whatever prefix is complete between tasks.
     while (m_nNext < count) {

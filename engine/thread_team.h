@@ -31,7 +31,7 @@ public:
     // Runs task(i) for i = 0 .. count-1, on the workers and on the calling thread. Calls
     // finished(i) on the calling thread for each i in increasing order, as soon as tasks
     // 0 .. i are all done. Returns when every task is done; the first exception a task
-    // threw is then rethrown here.
+    // threw is then rethrown here. Neither task nor finished may call ForEach on this team.
     void ForEach(int count, const std::function<void(int)>& task,
                  const std::function<void(int)>& finished = {});
 
