@@ -136,18 +136,6 @@ bool DJpegMetrics::SetGrid(int width, int height, std::vector<BlockTypeEnum> cla
     return true;
 }
 
-BlockTypeEnum DJpegMetrics::BlockClassAt(int column, int row, int* count) const {
-    if (column < 0 || row < 0 || column >= m_nWidthInBlocks || row >= m_nHeightInBlocks) {
-        if (count != nullptr)
-            *count = 0;
-        return Outside;
-    }
-    const std::size_t index = static_cast<std::size_t>(row) * m_nWidthInBlocks + column;
-    if (count != nullptr)
-        *count = highFrequencyCount[index];
-    return m_vBlockClasses[index];
-}
-
 BlockClass DJpegMetrics::ClassifyBlock(const std::int16_t coefficients[64],
                                        const std::uint16_t quantisation[64]) {
     int lowCount = 0, highCount = 0;

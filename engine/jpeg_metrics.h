@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -30,8 +31,18 @@ public:
     // several threads at once on different objects (no global error state).
     bool ReadJpegStream(std::FILE* stream);
 
-    // Outside with count 0 off the grid.
-    BlockTypeEnum BlockClassAt(int column, int row, int* count = nullptr) const;
+    // Outside with count 0 off the grid. Inline: the stages look blocks up all the time.
+    BlockTypeEnum BlockClassAt(int column, int row, int* count = nullptr) const {
+        if (column < 0 || row < 0 || column >= m_nWidthInBlocks || row >= m_nHeightInBlocks) {
+            if (count != nullptr)
+                *count = 0;
+            return Outside;
+        }
+        const std::size_t index = static_cast<std::size_t>(row) * m_nWidthInBlocks + column;
+        if (count != nullptr)
+            *count = highFrequencyCount[index];
+        return m_vBlockClasses[index];
+    }
 
     // coefficients and quantisation values in natural (row-major) order.
     static BlockClass ClassifyBlock(const std::int16_t coefficients[64],
