@@ -51,9 +51,9 @@ namespace {
 
 using lanes::I16x8;
 
-constexpr int kLanes = 8;         // lines filtered side by side
-constexpr int kBandRows = 32;     // rows per task of the first pass
-constexpr int kStripColumns = 64; // columns per task of the second pass
+constexpr int kLanes = 8;             // lines filtered side by side
+constexpr int kBandRows = 32;         // rows per task of the first pass
+constexpr int kMinStripColumns = 256; // columns per task of the second pass, at least
 
 using Tile = I16x8[16]; // sample k of line l at [k][l]
 
@@ -146,18 +146,15 @@ void DeblockEdges(const StageContext& context, double strength, const unsigned c
     auto rowsWork = [&](int first, int last) {
         if (!any)
             return;
-        for (int e = xs; e <= xe; e += 8) {
-            int pairRow = -2;
-            bool pairFlat = false;
-            for (int y = y0 + first; y < y0 + last; y += kLanes) {
-                const int count = std::min(kLanes, y0 + last - y);
+        // Eight rows at a time, walked left to right: eight streams through memory.
+        for (int y = y0 + first; y < y0 + last; y += kLanes) {
+            const int count = std::min(kLanes, y0 + last - y);
+            for (int e = xs; e <= xe; e += 8) {
                 I16x8 active = {};
                 for (int l = 0; l < count; ++l) {
-                    if ((y + l) / 8 - 1 != pairRow) {
-                        pairRow = (y + l) / 8 - 1;
-                        pairFlat = FlatPair(context, e / 8 - 1, pairRow, e / 8 - 2, pairRow);
-                    }
-                    active[l] = pairFlat ? -1 : 0;
+                    const int blockRow = (y + l) / 8 - 1;
+                    active[l] =
+                        FlatPair(context, e / 8 - 1, blockRow, e / 8 - 2, blockRow) ? -1 : 0;
                 }
                 if (!lanes::Any(active))
                     continue;
@@ -195,14 +192,20 @@ void DeblockEdges(const StageContext& context, double strength, const unsigned c
     // Pass 2: lines along columns across the horizontal edges. Each edge row filters what
     // pass 1 and the edge row above left, so a column is walked top to bottom; columns are
     // independent of each other.
-    // Strips start at multiples of kStripColumns, so no two threads write to one cache line.
-    const int firstStrip = x0 / kStripColumns;
-    const int strips = columns > 0 ? x1 / kStripColumns - firstStrip + 1 : 0;
+    // The second pass walks each strip from the top edge row to the bottom one. Strips are
+    // wide, so that each edge row reads long runs of every row (narrow strips would touch a
+    // new page at every sample), a few per thread for balance, and start at multiples of 64
+    // columns, so that no two threads write to one cache line.
+    const int threads = context.Team != nullptr ? context.Team->Size() : 1;
+    const int stripColumns =
+        std::max(kMinStripColumns, (std::max(columns, 0) / (4 * threads) + 63) / 64 * 64);
+    const int firstStrip = x0 / stripColumns;
+    const int strips = columns > 0 ? x1 / stripColumns - firstStrip + 1 : 0;
     auto columnsWork = [&](int firstIndex, int lastIndex) {
         if (!any)
             return;
-        const int first = std::max(x0, (firstStrip + firstIndex) * kStripColumns);
-        const int last = std::min(x1 + 1, (firstStrip + lastIndex) * kStripColumns);
+        const int first = std::max(x0, (firstStrip + firstIndex) * stripColumns);
+        const int last = std::min(x1 + 1, (firstStrip + lastIndex) * stripColumns);
         for (int e = ys; e <= ye; e += 8) {
             int pairColumn = -2;
             bool pairFlat = false;
