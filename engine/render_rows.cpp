@@ -30,12 +30,16 @@ int Draw(std::uint32_t state) {
 } // namespace
 
 RowRenderer::RowRenderer(const RenderSettings& settings)
-    : m_dLimit(settings.NoiseProbability * 32767), m_bBgr(settings.Bgr),
-      m_Colours(SharedColourTables()) {
+    : m_bBgr(settings.Bgr), m_Colours(SharedColourTables()) {
+    // A draw r (an integer 0..32767) passes "probability x 32767 is at least r" exactly when
+    // it is at most the limit rounded down; none passes a negative limit or a NaN.
+    const double limit = settings.NoiseProbability * 32767;
+    m_nLimit = !(limit >= 0) ? -1 : limit >= 32767 ? 32767 : static_cast<int>(limit);
     const std::vector<double>& unit = UnitSamples();
-    m_vNoise.resize(unit.size());
+    m_vNoise.resize(unit.size() + 1);
     for (std::size_t r = 0; r < unit.size(); ++r)
         m_vNoise[r] = unit[r] * settings.NoiseAmplitude;
+    m_vNoise[unit.size()] = 0; // the entry of pixels that get no noise
     for (int c = 0; c < 3; ++c) {
         const double mid = static_cast<double>(settings.ChannelMid[c]);
         for (int v = 0; v < 256; ++v) {
@@ -56,20 +60,19 @@ void RowRenderer::Render(const unsigned char* cb, const unsigned char* cr, const
     const double* noise = m_vNoise.data();
 
     for (int x0 = 0; x0 < count; x0 += kLanes) {
-        int sampleDraw[kLanes], decidingDraw[kLanes];
+        // The noise of each pixel: its sample's entry, or the zero entry when the deciding
+        // draw fails (a selection, not a branch: the outcome is a coin toss).
+        int entry[kLanes];
         for (int l = 0; l < kLanes; ++l) {
             const std::uint32_t first = lanes[l] * kMultiplier + 1u;
             const std::uint32_t second = first * kMultiplier + 1u;
-            sampleDraw[l] = Draw(first);
-            decidingDraw[l] = Draw(second);
+            entry[l] = Draw(second) <= m_nLimit ? Draw(first) : 32768;
             lanes[l] = lanes[l] * jumpA + jumpC;
         }
         const int n = std::min(kLanes, count - x0);
         for (int l = 0; l < n; ++l) {
             const int x = x0 + l;
-            double g = noise[sampleDraw[l]];
-            if (!(m_dLimit >= decidingDraw[l]))
-                g = 0;
+            const double g = noise[entry[l]];
             const int luma = std::clamp(static_cast<int>(y[x] + g), 0, 255);
             const Rgb rgb = m_Colours.Convert(cb[x], cr[x], static_cast<unsigned char>(luma));
             const unsigned char r = m_Contrast[0][rgb.R], gr = m_Contrast[1][rgb.G],

@@ -29,8 +29,8 @@ public:
                 std::uint32_t state, unsigned char* out) const;
 
 private:
-    std::vector<double> m_vNoise; // the unit sample for draw r, times the amplitude
-    double m_dLimit;              // a pixel gets noise when its second draw is at most this
+    std::vector<double> m_vNoise; // the unit sample for draw r, times the amplitude; then 0
+    int m_nLimit;                 // a pixel gets noise when its second draw is at most this
     unsigned char m_Contrast[3][256];
     bool m_bBgr;
     const ColourTables& m_Colours;
