@@ -6,6 +6,7 @@
 // render: the sample table, the generator's jump-ahead and the colour tables.
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -331,6 +332,33 @@ TEST_F(FastEngine, RectangleRunsAtTheBordersAndAfterEachOther) {
             if (HasFatalFailure())
                 return;
         }
+    }
+}
+
+TEST_F(FastEngine, RenderValuesSetDirectlyOutsideTheSliderRanges) {
+    // The parameter members are public: a caller may store what SetParameters never would.
+    Engines e;
+    e.Load({37, 29, Content::Noisy, 50}, 900);
+    e.fast.SetThreads(2);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double probability, amplitude, contrast;
+    };
+    const Case cases[] = {{-0.5, 5, 1}, {nan, 5, 1}, {2.0, 5, 1}, {-0.0, 9, 1}, {0.25, -4, 1},
+                          {1, 25, 1},   {1, 5, 0.5}, {1, 5, 3.0}, {0.7, 5, -2}, {1e-9, 5, 1.7}};
+    std::uint32_t seed = 31;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.probability << " " << c.amplitude << " " << c.contrast);
+        for (auto* parameters : {&e.fast.NoiseProbability, &e.plain.NoiseProbability})
+            *parameters = c.probability;
+        for (auto* parameters : {&e.fast.NoiseAmplitude, &e.plain.NoiseAmplitude})
+            *parameters = c.amplitude;
+        for (auto* parameters : {&e.fast.ContrastFactor, &e.plain.ContrastFactor})
+            *parameters = c.contrast;
+        ExpectSameRun(e, nullptr, ++seed);
+        if (HasFatalFailure())
+            return;
     }
 }
 
