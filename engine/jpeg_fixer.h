@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/jpeg_metrics.h"
 #include "engine/parameters.h"

@@ -4,6 +4,7 @@
 // several. Planes, rendered bytes, handed-back rectangles, progress steps and the uniform
 // generator's state afterwards must all be identical. Also the building blocks of the fast
 // render: the sample table, the generator's jump-ahead and the colour tables.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -332,6 +333,30 @@ TEST_F(FastEngine, RectangleRunsAtTheBordersAndAfterEachOther) {
             if (HasFatalFailure())
                 return;
         }
+    }
+}
+
+TEST_F(FastEngine, StatisticsReadByTheCallerLoadAsTheFileDoes) {
+    Engines e;
+    e.Load({45, 31, Content::Blocky, 30}, 950);
+    const std::string file = enginetest::TempPath("fast-950.jpg");
+    JPEG::DJpegMetrics metrics;
+    ASSERT_TRUE(metrics.ReadJpegFile(file));
+    JPEG::DJpegFixer byCaller;
+    ASSERT_TRUE(byCaller.LoadPicture(e.picture, metrics));
+    EXPECT_EQ(byCaller.Metrics().WidthInBlocks(), e.fast.Metrics().WidthInBlocks());
+    // Statistics that hold no grid (a failed read) are refused, and nothing changes.
+    EXPECT_FALSE(byCaller.LoadPicture(e.picture, JPEG::DJpegMetrics()));
+    const JPEG::RawParameters raw = JPEG::ParametersFromSliders(60, 80, 20, 30);
+    for (JPEG::DJpegFixer* engine : {&byCaller, &e.fast}) {
+        engine->SetParameters(raw);
+        engine->ProcessAll();
+    }
+    const std::size_t size = static_cast<std::size_t>(e.fast.PaddedWidth) * e.fast.PaddedHeight;
+    for (int p = 0; p < 3; ++p) {
+        ASSERT_TRUE(
+            std::equal(e.fast.WorkPlane(p), e.fast.WorkPlane(p) + size, byCaller.WorkPlane(p)))
+            << "plane " << p;
     }
 }
 
