@@ -2,6 +2,7 @@
 // with a 40-byte information header are read into 8-bit RGB bottom-up
 // pictures; every picture is written as a 24-bit bottom-up file. The
 // compression field is not consulted, so an RLE file is taken as raw rows.
+#include <cstring>
 #include <vector>
 
 #include "imagefiles/bmp_format.h"
@@ -202,10 +203,15 @@ bool WriteBmp(const std::string& name, const Image& image) {
     for (int k = 0; k < image.m_nHeight; ++k) {
         const int index = image.m_nOrientation == orTopDown ? image.m_nHeight - 1 - k : k;
         const unsigned char* in = image.m_ppRows[index];
-        for (int x = 0; x < image.m_nWidth; ++x) {
-            row[3 * x] = in[3 * x + (swap ? 2 : 0)];
-            row[3 * x + 1] = in[3 * x + 1];
-            row[3 * x + 2] = in[3 * x + (swap ? 0 : 2)];
+        if (swap) {
+            for (int x = 0; x < image.m_nWidth; ++x) {
+                row[3 * x] = in[3 * x + 2];
+                row[3 * x + 1] = in[3 * x + 1];
+                row[3 * x + 2] = in[3 * x];
+            }
+        } else {
+            // A B, G, R row is already in the file's byte order.
+            std::memcpy(row.data(), in, 3 * width);
         }
         if (file.Write(row.data(), row.size()) != row.size()) {
             return false;
