@@ -1,10 +1,12 @@
 #include "cli/repair_file.h"
 
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "cli/bmp_stream.h"
 #include "cli/image_tools.h"
 #include "engine/gaussian_noise.h"
 #include "engine/jpeg_fixer.h"
@@ -66,8 +68,11 @@ bool SaveResult(const RepairRequest& request, rastra::GDIImage& result,
 // and the render writes every one of its pixels, so rendering over the source gives the
 // same picture without holding a second one; the engine is gone before the picture is
 // saved, so at most the picture, the engine's planes and its scratch plane are held at once.
+// With a stream, the render goes from the bottom line up and each finished band of lines is
+// written to the stream while the next ones render.
 std::string RepairPicture(const RepairRequest& request, rastra::GDIImage& picture,
-                          JPEG::DJpegMetrics metrics, PermilleFn progress, void* handle) {
+                          JPEG::DJpegMetrics metrics, BmpStream* stream, PermilleFn progress,
+                          void* handle) {
     JPEG::DJpegFixer fixer;
     fixer.SetThreads(request.Threads);
     if (!fixer.LoadPicture(picture, std::move(metrics)))
@@ -84,7 +89,15 @@ std::string RepairPicture(const RepairRequest& request, rastra::GDIImage& pictur
 
     Randomizer::SetUniformState(request.Seed);
     fixer.ProcessAll();
-    if (!fixer.RenderAll(&picture))
+    if (stream == nullptr) {
+        if (!fixer.RenderAll(&picture))
+            return "cannot render the repaired picture";
+        return {};
+    }
+    if (!stream->Begin(picture))
+        return "cannot write " + request.Output;
+    if (!fixer.RenderAllBottomUp(&picture,
+                                 [&](int top, int end) { stream->WriteLines(picture, top, end); }))
         return "cannot render the repaired picture";
     return {};
 }
@@ -145,9 +158,16 @@ std::string Repair(const RepairRequest& request, PermilleFn progress, void* hand
         (!picture.ChangeOrientation(rastra::orTopDown) || !picture.ConvertFormat(rastra::ifBGR)))
         return "cannot convert the picture to the working layout";
 
-    if (std::string failure = RepairPicture(request, picture, std::move(metrics), progress, handle);
+    // A BMP file with no picture tool after the repair is written while the picture renders.
+    std::unique_ptr<BmpStream> stream;
+    if (request.Format == OutputFormat::Bmp && !tools)
+        stream = std::make_unique<BmpStream>(request.Output);
+    if (std::string failure =
+            RepairPicture(request, picture, std::move(metrics), stream.get(), progress, handle);
         !failure.empty())
         return failure;
+    if (stream)
+        return stream->Finish() ? std::string() : "cannot write " + request.Output;
 
     if (std::string failure = ApplyImageTools(request.Tools, picture); !failure.empty())
         return failure;

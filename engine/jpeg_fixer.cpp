@@ -329,6 +329,16 @@ bool DJpegFixer::RenderAll(rastra::Image* picture) {
 }
 
 bool DJpegFixer::RenderRect(rastra::Image* picture, int x0, int y0, int x1, int y1) {
+    return Render(picture, x0, y0, x1, y1, false, {});
+}
+
+bool DJpegFixer::RenderAllBottomUp(rastra::Image* picture,
+                                   const std::function<void(int top, int end)>& linesDone) {
+    return Render(picture, 0, 0, PaddedWidth - 16, PaddedHeight - 16, true, linesDone);
+}
+
+bool DJpegFixer::Render(rastra::Image* picture, int x0, int y0, int x1, int y1, bool bottomUp,
+                        const std::function<void(int top, int end)>& linesDone) {
     Randomizer::AGaussianNoise noise(0.33, 0.01);
     const int w = PaddedWidth - 16;
     const int h = PaddedHeight - 16;
@@ -365,8 +375,12 @@ bool DJpegFixer::RenderRect(rastra::Image* picture, int x0, int y0, int x1, int 
     const int rows = y1 - y0 + 1;
     const int width = std::max(x1 - x0 + 1, 0);
     const std::uint64_t drawsPerRow = 2 * static_cast<std::uint64_t>(width);
+    // The j-th row visited; every row's draws start where the plain order puts them, so
+    // the order of the visits changes nothing.
+    auto rowAt = [&](int j) { return bottomUp ? y1 - j : y0 + j; };
     auto work = [&](int first, int last) {
-        for (int y = y0 + first; y < y0 + last; ++y) {
+        for (int j = first; j < last; ++j) {
+            const int y = rowAt(j);
             const std::size_t i =
                 static_cast<std::size_t>(y + 8) * W + static_cast<std::size_t>(x0 + 8);
             const std::uint32_t state = Randomizer::AdvanceUniformState(
@@ -376,10 +390,13 @@ bool DJpegFixer::RenderRect(rastra::Image* picture, int x0, int y0, int x1, int 
         }
     };
     auto finished = [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
+        for (int j = first; j < last; ++j) {
             if (m_pProgress != nullptr)
                 m_pProgress(m_pProgressHandle, 2);
         }
+        if (linesDone)
+            linesDone(std::min(rowAt(first), rowAt(last - 1)),
+                      std::max(rowAt(first), rowAt(last - 1)) + 1);
     };
     if (rows > 0) {
         ForEachBand(Team(), rows, kRenderBandRows, work, finished);

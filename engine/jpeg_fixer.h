@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -64,6 +65,12 @@ public:
     void ProcessRect(int& x0, int& y0, int& x1, int& y1);
 
     bool RenderAll(rastra::Image* picture);
+    // The same picture, steps and generator state as RenderAll, with the lines rendered from
+    // the bottom up in bands: linesDone(top, end) follows on the calling thread as soon as
+    // lines top .. end-1 and every line below them are finished, so a caller can write a
+    // bottom-up file while the rest renders.
+    bool RenderAllBottomUp(rastra::Image* picture,
+                           const std::function<void(int top, int end)>& linesDone);
     // Inclusive picture coordinates, clamped to the picture. A target of another size or
     // layout is re-created as ifBGR, st8, top-down.
     bool RenderRect(rastra::Image* picture, int x0, int y0, int x1, int y1);
@@ -78,6 +85,8 @@ public:
     const DJpegMetrics& Metrics() const { return m_Metrics; }
 
 private:
+    bool Render(rastra::Image* picture, int x0, int y0, int x1, int y1, bool bottomUp,
+                const std::function<void(int top, int end)>& linesDone);
     // A padded rectangle, right and bottom exclusive.
     struct Area {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;

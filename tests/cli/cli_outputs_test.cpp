@@ -205,10 +205,14 @@ TEST_F(CliTest, BadInputsAreReportedOneLineEachAndTheOthersAreRepaired) {
 
 TEST_F(CliTest, AnUnwritableOutputIsReported) {
     const fs::path in = MakeSample("photo.jpg");
-    const fs::path out = m_Dir / "no-such-dir" / "x.png";
-    const RunResult r = RunTool(QUELLMARK_CLI, {"-o", out.string(), in.string()});
-    EXPECT_EQ(r.Exit, 1);
-    EXPECT_EQ(r.Err, "quellmark-cli: " + in.string() + ": cannot write " + out.string() + "\n");
+    // A BMP file is written while the picture renders, the others after it.
+    for (const char* name : {"x.png", "x.bmp"}) {
+        SCOPED_TRACE(name);
+        const fs::path out = m_Dir / "no-such-dir" / name;
+        const RunResult r = RunTool(QUELLMARK_CLI, {"-o", out.string(), in.string()});
+        EXPECT_EQ(r.Exit, 1);
+        EXPECT_EQ(r.Err, "quellmark-cli: " + in.string() + ": cannot write " + out.string() + "\n");
+    }
 }
 
 } // namespace

@@ -39,6 +39,12 @@ TEST_P(CliPixels, EqualTheEngineDrivenDirectly) {
     ASSERT_EQ(h, expected.m_nHeight);
     const std::vector<unsigned char> want = PictureRgb(expected);
     EXPECT_TRUE(written == want) << "the written pixels differ from the engine's";
+    // The file, written band by band while the picture renders, is byte for byte the file
+    // the loader's BMP writer makes of the finished picture.
+    rastra::SimpleImageLoader loader;
+    ASSERT_TRUE(
+        loader.Save((m_Dir / "expected.bmp").string(), expected, rastra::ffBMP, 100, false));
+    EXPECT_TRUE(ReadBytes(m_Dir / "photo.repaired.bmp") == ReadBytes(m_Dir / "expected.bmp"));
 
     // The source must actually have changed, or the comparison proves little.
     int sw = 0, sh = 0;

@@ -295,6 +295,57 @@ TEST_F(FastEngine, PicturesOfManySizesAndKindsWithEveryThreadCount) {
     }
 }
 
+// The bottom-up render writes the same picture, steps and generator state; each band it
+// hands over is finished when handed over, and the bands run from the bottom line to the top.
+TEST_F(FastEngine, BottomUpRenderHandsOverFinishedBandsFromTheBottom) {
+    const Picture pictures[] = {
+        {1, 1, Content::Noisy, 90}, {23, 17, Content::Gradient, 50}, {40, 61, Content::Blocky, 30}};
+    std::uint32_t seed = 300;
+    for (const Picture& p : pictures) {
+        Engines e;
+        e.Load(p, ++seed);
+        if (HasFatalFailure())
+            return;
+        e.SetSliders(20, 20, 49, 4);
+        e.fast.ProcessAll();
+        e.plain.ProcessAll();
+        rastra::GDIImage plainResult;
+        plainResult.Assign(e.picture);
+        std::vector<int> plainSteps;
+        e.plain.SetProgress(Record, &plainSteps);
+        Randomizer::SetUniformState(++seed);
+        ASSERT_TRUE(e.plain.RenderAll(&plainResult));
+        const std::uint32_t plainState = Randomizer::GetUniformState();
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << p.w << "x" << p.h << " threads " << threads);
+            e.fast.SetThreads(threads);
+            rastra::GDIImage fastResult;
+            fastResult.Assign(e.picture);
+            std::vector<int> fastSteps;
+            e.fast.SetProgress(Record, &fastSteps);
+            int expectedEnd = p.h;
+            bool bandsFinished = true;
+            Randomizer::SetUniformState(seed);
+            ASSERT_TRUE(e.fast.RenderAllBottomUp(&fastResult, [&](int top, int end) {
+                EXPECT_EQ(end, expectedEnd);
+                EXPECT_LT(top, end);
+                expectedEnd = top;
+                for (int y = top; y < end; ++y) {
+                    bandsFinished = bandsFinished && std::equal(fastResult.m_ppRows[y],
+                                                                fastResult.m_ppRows[y] + 3 * p.w,
+                                                                plainResult.m_ppRows[y]);
+                }
+            }));
+            EXPECT_EQ(expectedEnd, 0);
+            EXPECT_TRUE(bandsFinished);
+            EXPECT_EQ(Randomizer::GetUniformState(), plainState);
+            EXPECT_EQ(Bytes(fastResult), Bytes(plainResult));
+            EXPECT_EQ(fastSteps, plainSteps);
+            e.fast.SetProgress(nullptr, nullptr);
+        }
+    }
+}
+
 TEST_F(FastEngine, RectangleRunsAtTheBordersAndAfterEachOther) {
     // Previews of 100 x 100 and smaller squares at the corners, edges and beyond, each run
     // following the previous one on the same engines, whole runs in between: every run

@@ -1,0 +1,98 @@
+#include "cli/bmp_stream.h"
+
+#include <cstring>
+
+#include "imagefiles/bmp_format.h"
+
+namespace cli {
+
+namespace {
+
+const unsigned char* Line(const rastra::Image& picture, int k) {
+    const int row = picture.m_nOrientation == rastra::orBottomUp ? picture.m_nHeight - 1 - k : k;
+    return picture.m_ppRows[row];
+}
+
+} // namespace
+
+bool BmpStream::Begin(const rastra::Image& picture) {
+    if (!picture.IsValid() || picture.m_ppRows == nullptr ||
+        (picture.m_nFormat != rastra::ifRGB && picture.m_nFormat != rastra::ifBGR) ||
+        picture.m_nSampleType != rastra::st8 || picture.m_nWidth < 1 || picture.m_nHeight < 1)
+        return false;
+    const auto width = static_cast<std::uint64_t>(picture.m_nWidth);
+    const auto height = static_cast<std::uint64_t>(picture.m_nHeight);
+    m_nRowSize = rastra::bmp::RowSize(width, 24);
+    const std::uint64_t fileSize = rastra::bmp::kHeadersBytes + m_nRowSize * height;
+    if (fileSize > UINT32_MAX)
+        return false;
+
+    unsigned char header[rastra::bmp::kHeadersBytes] = {};
+    header[0] = 0x42;
+    header[1] = 0x4D;
+    rastra::bmp::PutU32(header + rastra::bmp::kOffFileSize, static_cast<std::uint32_t>(fileSize));
+    rastra::bmp::PutU32(header + rastra::bmp::kOffPixelOffset, rastra::bmp::kHeadersBytes);
+    rastra::bmp::PutU32(header + rastra::bmp::kOffInfoSize, rastra::bmp::kInfoHeaderBytes);
+    rastra::bmp::PutU32(header + rastra::bmp::kOffWidth,
+                        static_cast<std::uint32_t>(picture.m_nWidth));
+    rastra::bmp::PutU32(header + rastra::bmp::kOffHeight,
+                        static_cast<std::uint32_t>(picture.m_nHeight));
+    rastra::bmp::PutU16(header + rastra::bmp::kOffPlanes, 1);
+    rastra::bmp::PutU16(header + rastra::bmp::kOffBitCount, 24);
+
+    if (!m_Target.Begin())
+        return false;
+    m_pFile = std::make_unique<rastra::File>(m_Target.TempName());
+    if (!m_pFile->Open("wb") || m_pFile->Write(header, sizeof header) != sizeof header) {
+        m_pFile.reset();
+        m_Target.Discard();
+        return false;
+    }
+    m_nNextEnd = picture.m_nHeight;
+    return true;
+}
+
+void BmpStream::WriteLines(const rastra::Image& picture, int top, int end) {
+    if (m_bFailed || !m_pFile || end != m_nNextEnd || top < 0 || top >= end) {
+        m_bFailed = true;
+        return;
+    }
+    // Padding bytes stay zero; a B, G, R line is already in the file's byte order.
+    const std::size_t rowSize = static_cast<std::size_t>(m_nRowSize);
+    m_vBand.resize(rowSize * static_cast<std::size_t>(end - top), 0);
+    const bool swap = picture.m_nFormat == rastra::ifRGB;
+    const int width = picture.m_nWidth;
+    for (int k = end - 1; k >= top; --k) {
+        unsigned char* row = m_vBand.data() + rowSize * static_cast<std::size_t>(end - 1 - k);
+        const unsigned char* in = Line(picture, k);
+        if (swap) {
+            for (int x = 0; x < width; ++x) {
+                row[3 * x] = in[3 * x + 2];
+                row[3 * x + 1] = in[3 * x + 1];
+                row[3 * x + 2] = in[3 * x];
+            }
+        } else {
+            std::memcpy(row, in, 3 * static_cast<std::size_t>(width));
+        }
+    }
+    const std::size_t bytes = rowSize * static_cast<std::size_t>(end - top);
+    if (m_pFile->Write(m_vBand.data(), bytes) != bytes)
+        m_bFailed = true;
+    m_nNextEnd = top;
+}
+
+bool BmpStream::Finish() {
+    if (!m_pFile)
+        return false;
+    const bool written = !m_bFailed && m_nNextEnd == 0;
+    m_pFile->Flush();
+    const bool closed = m_pFile->Close();
+    m_pFile.reset();
+    if (!written || !closed) {
+        m_Target.Discard();
+        return false;
+    }
+    return m_Target.Commit();
+}
+
+} // namespace cli

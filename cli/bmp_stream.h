@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imagefiles/file.h"
+#include "imagefiles/safe_write.h"
+#include "imaging/image.h"
+
+namespace cli {
+
+// Writes a 24-bit bottom-up BMP file band by band while the picture is still being made,
+// with the same bytes the image loader's BMP writer produces for the finished picture. The
+// file is built under a temporary name and takes the output's place only in Finish, after
+// every line was written and the file closed without error; otherwise it is removed.
+class BmpStream {
+public:
+    explicit BmpStream(std::string output) : m_Target(std::move(output)) {}
+
+    // Checks the picture's layout and size and writes the headers. False when the picture
+    // cannot be written as a BMP file or the temporary file cannot be made.
+    bool Begin(const rastra::Image& picture);
+    // Writes picture lines top .. end-1 (counted from the top), bottom line first. Bands
+    // must come from the bottom up without gaps; a failed write is remembered for Finish.
+    void WriteLines(const rastra::Image& picture, int top, int end);
+    // True when every line was written and the file is in the output's place.
+    bool Finish();
+
+private:
+    rastra::SafeWrite m_Target;
+    std::unique_ptr<rastra::File> m_pFile;
+    std::vector<unsigned char> m_vBand;
+    std::uint64_t m_nRowSize = 0;
+    int m_nNextEnd = 0; // the line above the last one written
+    bool m_bFailed = false;
+};
+
+} // namespace cli
