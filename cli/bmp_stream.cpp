@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#ifdef __linux__
+#include <fcntl.h>
+#endif
+
 #include "imagefiles/bmp_format.h"
 
 namespace cli {
@@ -13,7 +17,15 @@ const unsigned char* Line(const rastra::Image& picture, int k) {
     return picture.m_ppRows[row];
 }
 
+// Dirty pages queued for writing out at a time.
+constexpr std::uint64_t kWriteOutBytes = 8u << 20;
+
 } // namespace
+
+BmpStream::~BmpStream() {
+    if (m_pFile != nullptr)
+        std::fclose(m_pFile);
+}
 
 bool BmpStream::Begin(const rastra::Image& picture) {
     if (!picture.IsValid() || picture.m_ppRows == nullptr ||
@@ -42,12 +54,15 @@ bool BmpStream::Begin(const rastra::Image& picture) {
 
     if (!m_Target.Begin())
         return false;
-    m_pFile = std::make_unique<rastra::File>(m_Target.TempName());
-    if (!m_pFile->Open("wb") || m_pFile->Write(header, sizeof header) != sizeof header) {
-        m_pFile.reset();
+    m_pFile = std::fopen(m_Target.TempName().c_str(), "wb");
+    if (m_pFile == nullptr || std::fwrite(header, 1, sizeof header, m_pFile) != sizeof header) {
+        if (m_pFile != nullptr)
+            std::fclose(m_pFile);
+        m_pFile = nullptr;
         m_Target.Discard();
         return false;
     }
+    m_nWritten = sizeof header;
     m_nNextEnd = picture.m_nHeight;
     return true;
 }
@@ -76,18 +91,28 @@ void BmpStream::WriteLines(const rastra::Image& picture, int top, int end) {
         }
     }
     const std::size_t bytes = rowSize * static_cast<std::size_t>(end - top);
-    if (m_pFile->Write(m_vBand.data(), bytes) != bytes)
+    if (std::fwrite(m_vBand.data(), 1, bytes, m_pFile) != bytes)
         m_bFailed = true;
     m_nNextEnd = top;
+    m_nWritten += bytes;
+#ifdef __linux__
+    // The pages written so far start on their way to the disk now, while the rest of the
+    // picture renders, instead of all at once when the file is closed and synced. Only a
+    // head start: the file is still synced in full before it takes the output's place.
+    if (!m_bFailed && m_nWritten - m_nQueued >= kWriteOutBytes && std::fflush(m_pFile) == 0) {
+        sync_file_range(fileno(m_pFile), static_cast<off_t>(m_nQueued),
+                        static_cast<off_t>(m_nWritten - m_nQueued), SYNC_FILE_RANGE_WRITE);
+        m_nQueued = m_nWritten;
+    }
+#endif
 }
 
 bool BmpStream::Finish() {
-    if (!m_pFile)
+    if (m_pFile == nullptr)
         return false;
     const bool written = !m_bFailed && m_nNextEnd == 0;
-    m_pFile->Flush();
-    const bool closed = m_pFile->Close();
-    m_pFile.reset();
+    const bool closed = rastra::CloseChecked(m_pFile);
+    m_pFile = nullptr;
     if (!written || !closed) {
         m_Target.Discard();
         return false;

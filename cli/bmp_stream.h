@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "imagefiles/file.h"
 #include "imagefiles/safe_write.h"
 #include "imaging/image.h"
 
@@ -17,7 +16,10 @@ namespace cli {
 // every line was written and the file closed without error; otherwise it is removed.
 class BmpStream {
 public:
-    explicit BmpStream(std::string output) : m_Target(std::move(output)) {}
+    explicit BmpStream(const std::string& output) : m_Target(output) {}
+    ~BmpStream(); // an unfinished file is closed and removed
+    BmpStream(const BmpStream&) = delete;
+    BmpStream& operator=(const BmpStream&) = delete;
 
     // Checks the picture's layout and size and writes the headers. False when the picture
     // cannot be written as a BMP file or the temporary file cannot be made.
@@ -30,10 +32,12 @@ public:
 
 private:
     rastra::SafeWrite m_Target;
-    std::unique_ptr<rastra::File> m_pFile;
+    std::FILE* m_pFile = nullptr;
     std::vector<unsigned char> m_vBand;
     std::uint64_t m_nRowSize = 0;
-    int m_nNextEnd = 0; // the line above the last one written
+    int m_nNextEnd = 0;           // the line above the last one written
+    std::uint64_t m_nWritten = 0; // bytes handed to the file
+    std::uint64_t m_nQueued = 0;  // bytes whose write-out to the disk has been started
     bool m_bFailed = false;
 };
 
