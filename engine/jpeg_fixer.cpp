@@ -15,6 +15,7 @@
 #include "engine/colour_conversion.h"
 #include "engine/deblock_edges.h"
 #include "engine/gaussian_noise.h"
+#include "engine/plane_memory.h"
 #include "engine/render_rows.h"
 #include "engine/selective_smooth.h"
 #include "engine/smooth_blocks.h"
@@ -126,8 +127,8 @@ bool DJpegFixer::Load(rastra::Image& picture, const std::string* fileName, DJpeg
     // so a failed load leaves the engine as it was. The statistics, when they are still to
     // be read, are read on one thread while the others convert bands of rows.
     const std::size_t planeSize = static_cast<std::size_t>(W * H);
-    std::unique_ptr<unsigned char[]> source(new unsigned char[3 * planeSize]);
-    std::unique_ptr<unsigned char[]> work(new unsigned char[3 * planeSize]);
+    std::unique_ptr<unsigned char[]> source = NewPlaneMemory(3 * planeSize);
+    std::unique_ptr<unsigned char[]> work = NewPlaneMemory(3 * planeSize);
     const bool bgr = picture.m_nFormat == rastra::ifBGR;
     const int bands = (h + kLoadBandRows - 1) / kLoadBandRows;
     struct Bounds {
@@ -309,7 +310,7 @@ void DJpegFixer::Run(int x0, int y0, int x1, int y1) {
     // blocks, and write the work planes only inside that area too.
     const Area margin{std::max(0, x0 / 8 * 8 - 8), std::max(0, y0 / 8 * 8 - 8),
                       std::min(W, x1 / 8 * 8 + 16), std::min(H, y1 / 8 * 8 + 16)};
-    std::unique_ptr<unsigned char[]> scratch(new unsigned char[planeSize]);
+    std::unique_ptr<unsigned char[]> scratch = NewPlaneMemory(planeSize);
     StageContext context = Context();
     context.Team = team;
     for (int p = 0; p < 3; ++p) {
