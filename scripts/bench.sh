@@ -35,23 +35,32 @@ pin=(taskset -c "$BENCH_CPUS")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quellmark-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-width=4000 height=3000 runs=5
+width=4000 height=3000
 photo="$work/photo.jpg"
 "$bin/quellmark-make-sample" "$photo" --size "${width}x${height}" --quality 30
 for i in 1 2 3 4 5 6 7 8; do
   "$bin/quellmark-make-sample" "$work/batch$i.jpg" --size "${width}x${height}" --quality 30
 done
 
-# Median wall time of $runs runs of the command, in nanoseconds.
-median_ns() {
-  local times=() start end
-  for ((i = 0; i < runs; i++)); do
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    times+=($((end - start)))
+# The median wall times (nanoseconds, one per line) of the given commands (names of shell
+# functions), run in turn $runs times over: a change in the machine's load during the
+# measurement then hits every command alike instead of the ones that happened to run then.
+interleaved_medians() {
+  local -a times
+  local round k start end
+  for ((round = 0; round < runs; round++)); do
+    k=0
+    for command in "$@"; do
+      start=$(date +%s%N)
+      "$command" >/dev/null
+      end=$(date +%s%N)
+      times[k * runs + round]=$((end - start))
+      k=$((k + 1))
+    done
   done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p"
+  for ((k = 0; k < $#; k++)); do
+    printf '%s\n' "${times[@]:k * runs:runs}" | sort -n | sed -n "$(((runs + 1) / 2))p"
+  done
 }
 
 ms() { echo "$(($1 / 1000000)) ms"; }
@@ -61,19 +70,31 @@ cli=("${pin[@]}" "$bin/quellmark-cli" --quiet --force -f bmp)
 cli_default=("${cli[@]}" -o "$work/out.bmp" "$photo")
 cli_max=("${cli_default[@]}" --blotch 100 --artifacts 100 --contrast 100 --crispness 100)
 
-djpeg_ns=$(median_ns "${pin[@]}" djpeg -bmp -outfile "$work/djpeg.bmp" "$photo")
-default_ns=$(median_ns "${cli_default[@]}")
-max_ns=$(median_ns "${cli_max[@]}")
-one_thread_ns=$(median_ns "${cli_default[@]}" --threads 1)
-two_threads_ns=$(median_ns "${cli_default[@]}" --threads 2)
+run_djpeg() { "${pin[@]}" djpeg -bmp -outfile "$work/djpeg.bmp" "$photo"; }
+run_default() { "${cli_default[@]}"; }
+run_max() { "${cli_max[@]}"; }
+run_one_thread() { "${cli_default[@]}" --threads 1; }
+run_two_threads() { "${cli_default[@]}" --threads 2; }
+runs=7
+{
+  read -r djpeg_ns
+  read -r default_ns
+  read -r max_ns
+  read -r one_thread_ns
+  read -r two_threads_ns
+} < <(interleaved_medians run_djpeg run_default run_max run_one_thread run_two_threads)
 
 mkdir -p "$work/batch"
 batch=("${cli[@]}" --threads 1 -o "$work/batch" "$work"/batch?.jpg)
+run_one_job() { "${batch[@]}" --jobs 1; }
+run_two_jobs() { "${batch[@]}" --jobs 2; }
 runs=3
-one_job_ns=$(median_ns "${batch[@]}" --jobs 1)
-two_jobs_ns=$(median_ns "${batch[@]}" --jobs 2)
+{
+  read -r one_job_ns
+  read -r two_jobs_ns
+} < <(interleaved_medians run_one_job run_two_jobs)
 
-echo "picture: ${width} x ${height} JPEG, quality 30, 4:2:0, saved as BMP; median of 5 runs each"
+echo "picture: ${width} x ${height} JPEG, quality 30, 4:2:0, saved as BMP; median of 7 runs each, taken in turn"
 echo "cores: $(nproc) available; repair runs pinned to processors $BENCH_CPUS"
 echo "djpeg -bmp:                          $(ms "$djpeg_ns")"
 echo "quellmark-cli, default (20,20,0,4):  $(ms "$default_ns")  ratio to djpeg $(ratio "$default_ns" "$djpeg_ns")  (target <= 3)"
