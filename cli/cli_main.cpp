@@ -12,6 +12,7 @@
 #include "cli/progress_bar.h"
 #include "cli/repair_file.h"
 #include "cli/worker_pool.h"
+#include "engine/thread_team.h"
 
 namespace {
 
@@ -71,9 +72,9 @@ int main(int argc, char** argv) {
     }
 
     cli::ProgressBar bar(!options.Quiet && isatty(STDERR_FILENO) == 1, requests.size());
-    const int jobs = options.Jobs > 0 ? options.Jobs : cli::AvailableProcessors();
+    const int jobs = options.Jobs > 0 ? options.Jobs : JPEG::AvailableProcessors();
     const int threads = options.Threads > 0 ? options.Threads
-                                            : cli::ThreadsPerFile(cli::AvailableProcessors(), jobs,
+                                            : cli::ThreadsPerFile(JPEG::AvailableProcessors(), jobs,
                                                                   requests.size());
     for (cli::RepairRequest& r : requests)
         r.Threads = threads;

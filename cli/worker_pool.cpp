@@ -1,7 +1,6 @@
 #include "cli/worker_pool.h"
 
 #include <poll.h>
-#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace cli {
@@ -91,18 +89,6 @@ void TakeLines(Worker& w, const TaskProgressFn& progress) {
 }
 
 } // namespace
-
-int AvailableProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        const int n = CPU_COUNT(&set);
-        if (n > 0)
-            return n;
-    }
-    const unsigned hw = std::thread::hardware_concurrency();
-    return hw > 0 ? static_cast<int>(hw) : 1;
-}
 
 int ThreadsPerFile(int processors, int jobs, std::size_t files) {
     const std::size_t atOnce =

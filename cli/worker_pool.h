@@ -27,9 +27,6 @@ using TaskProgressFn = std::function<void(std::size_t index, int permille)>;
 void RunInWorkers(std::size_t count, int jobs, const TaskFn& task, const FinishedFn& finished,
                   const TaskProgressFn& progress);
 
-// The number of processors this process may run on (at least 1).
-int AvailableProcessors();
-
 // The engine threads each file gets by default: the processors shared out evenly among the
 // files that run at once (the jobs, or fewer when there are fewer files), at least 1.
 int ThreadsPerFile(int processors, int jobs, std::size_t files);
