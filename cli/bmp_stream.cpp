@@ -12,11 +12,6 @@ namespace cli {
 
 namespace {
 
-const unsigned char* Line(const rastra::Image& picture, int k) {
-    const int row = picture.m_nOrientation == rastra::orBottomUp ? picture.m_nHeight - 1 - k : k;
-    return picture.m_ppRows[row];
-}
-
 // Dirty pages queued for writing out at a time.
 constexpr std::uint64_t kWriteOutBytes = 8u << 20;
 
@@ -79,7 +74,7 @@ void BmpStream::WriteLines(const rastra::Image& picture, int top, int end) {
     const int width = picture.m_nWidth;
     for (int k = end - 1; k >= top; --k) {
         unsigned char* row = m_vBand.data() + rowSize * static_cast<std::size_t>(end - 1 - k);
-        const unsigned char* in = Line(picture, k);
+        const unsigned char* in = picture.LineFromTop(k);
         if (swap) {
             for (int x = 0; x < width; ++x) {
                 row[3 * x] = in[3 * x + 2];

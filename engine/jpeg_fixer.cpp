@@ -41,12 +41,6 @@ bool HasEngineLayout(const rastra::Image& picture) {
            (picture.m_nFormat == rastra::ifBGR || picture.m_nFormat == rastra::ifRGB);
 }
 
-// Line k counted from the top.
-unsigned char* Line(const rastra::Image& picture, int k) {
-    const int row = picture.m_nOrientation == rastra::orBottomUp ? picture.m_nHeight - 1 - k : k;
-    return picture.m_ppRows[row];
-}
-
 long long RoundDown8(long long v) {
     return v >= 0 ? v / 8 * 8 : -((-v + 7) / 8 * 8);
 }
@@ -143,7 +137,7 @@ bool DJpegFixer::Load(rastra::Image& picture, const std::string* fileName, DJpeg
         Bounds& b = bounds[static_cast<std::size_t>(band)];
         const int first = band * kLoadBandRows, last = std::min(h, first + kLoadBandRows);
         for (int k = first; k < last; ++k) {
-            const unsigned char* line = Line(picture, k);
+            const unsigned char* line = picture.LineFromTop(k);
             RowByteBounds(line, w, b.minimum, b.maximum);
             const std::size_t row = static_cast<std::size_t>(k + 8) * static_cast<std::size_t>(W);
             unsigned char* planes[3];
@@ -387,7 +381,7 @@ bool DJpegFixer::Render(rastra::Image* picture, int x0, int y0, int x1, int y1, 
             const std::uint32_t state = Randomizer::AdvanceUniformState(
                 start, drawsPerRow * static_cast<std::uint64_t>(y - y0));
             renderer.Render(cbPlane + i, crPlane + i, yPlane + i, width, state,
-                            Line(*picture, y) + 3 * static_cast<std::size_t>(x0));
+                            picture->LineFromTop(y) + 3 * static_cast<std::size_t>(x0));
         }
     };
     auto finished = [&](int first, int last) {

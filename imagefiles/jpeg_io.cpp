@@ -171,7 +171,7 @@ bool WriteJpeg(const std::string& name, const Image& image, int quality, bool wr
     // Lines in file order, top line first.
     std::vector<unsigned char*> lines(static_cast<std::size_t>(image.m_nHeight));
     for (int k = 0; k < image.m_nHeight; ++k) {
-        lines[k] = image.m_ppRows[image.m_nOrientation == orBottomUp ? image.m_nHeight - 1 - k : k];
+        lines[k] = image.LineFromTop(k);
     }
     const bool withApp1 = writeApp1 && !app1.empty();
 

@@ -176,7 +176,7 @@ bool WritePng(const std::string& name, const Image& image) {
     // Rows in file order, top line first.
     std::vector<png_bytep> lines(static_cast<std::size_t>(image.m_nHeight));
     for (int k = 0; k < image.m_nHeight; ++k) {
-        lines[k] = image.m_ppRows[image.m_nOrientation == orBottomUp ? image.m_nHeight - 1 - k : k];
+        lines[k] = image.LineFromTop(k);
     }
 
     SafeWrite target(name);

@@ -70,6 +70,10 @@ public:
     int PixelBytes() const;
     // Bytes of picture content in one row: m_nWidth x PixelBytes(), in 64 bits.
     std::int64_t ContentBytes() const;
+    // The stored row holding line k counted from the top, in either row order.
+    unsigned char* LineFromTop(int k) const {
+        return m_ppRows[m_nOrientation == orBottomUp ? m_nHeight - 1 - k : k];
+    }
 
     std::int32_t m_nWidth = 0;
     std::int32_t m_nHeight = 0;

@@ -44,8 +44,7 @@ std::unique_ptr<rastra::GDIImage> MakePicture(int w, int h, const PixelFunction&
 
 // Picture pixel (x, y) of a rendered ifBGR / ifRGB picture as R, G, B.
 Rgb PixelAt(const rastra::Image& picture, int x, int y) {
-    const int row = picture.m_nOrientation == rastra::orBottomUp ? picture.m_nHeight - 1 - y : y;
-    const unsigned char* p = picture.m_ppRows[row] + 3 * x;
+    const unsigned char* p = picture.LineFromTop(y) + 3 * x;
     if (picture.m_nFormat == rastra::ifBGR)
         return {p[2], p[1], p[0]};
     return {p[0], p[1], p[2]};

@@ -29,12 +29,6 @@ bool HasEngineLayout(const rastra::Image& picture) {
            (picture.m_nFormat == rastra::ifBGR || picture.m_nFormat == rastra::ifRGB);
 }
 
-// Line k counted from the top.
-unsigned char* Line(const rastra::Image& picture, int k) {
-    const int row = picture.m_nOrientation == rastra::orBottomUp ? picture.m_nHeight - 1 - k : k;
-    return picture.m_ppRows[row];
-}
-
 long long RoundDown8(long long v) {
     return v >= 0 ? v / 8 * 8 : -((-v + 7) / 8 * 8);
 }
@@ -75,7 +69,7 @@ bool PlainFixer::LoadPicture(rastra::Image& picture, const std::string& fileName
     int minimum[3] = {255, 255, 255}, maximum[3] = {0, 0, 0};
     for (long long y = 0; y < H; ++y) {
         const int line = static_cast<int>(std::clamp<long long>(y - 8, 0, h - 1));
-        const unsigned char* row = Line(picture, line);
+        const unsigned char* row = picture.LineFromTop(line);
         for (long long x = 0; x < W; ++x) {
             const int column = static_cast<int>(std::clamp<long long>(x - 8, 0, w - 1));
             const unsigned char* pixel = row + 3 * static_cast<std::size_t>(column);
@@ -196,7 +190,7 @@ bool PlainFixer::RenderRect(rastra::Image* picture, int x0, int y0, int x1, int 
     const double noiseLimit = NoiseProbability * 32767;
 
     for (int y = y0; y <= y1; ++y) {
-        unsigned char* row = Line(*picture, y);
+        unsigned char* row = picture->LineFromTop(y);
         for (int x = x0; x <= x1; ++x) {
             const std::size_t i =
                 static_cast<std::size_t>(y + 8) * W + static_cast<std::size_t>(x + 8);
