@@ -3,7 +3,9 @@
 // when some failed, 2 for a usage error.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,18 @@ int UsageFailure(const std::string& message) {
     return 2;
 }
 
+// --help and --version: a text nobody got (standard output full or closed) is a failure, as
+// for the GNU tools, so "quellmark-cli --help >/dev/full" does not exit 0.
+int PrintInformation(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "quellmark-cli: cannot write to standard output (%s)\n",
+                     std::strerror(errno));
+        return 2;
+    }
+    return 0;
+}
+
 void ReportFailure(cli::ProgressBar& bar, const std::string& file, const std::string& reason) {
     bar.Clear();
     std::fprintf(stderr, "quellmark-cli: %s: %s\n", file.c_str(), reason.c_str());
@@ -34,11 +48,9 @@ int main(int argc, char** argv) {
     const cli::ParseResult parsed = cli::ParseCommandLine({argv + 1, argv + argc});
     switch (parsed.Status) {
     case cli::ParseStatus::Help:
-        std::fputs(cli::UsageText().c_str(), stdout);
-        return 0;
+        return PrintInformation(cli::UsageText());
     case cli::ParseStatus::Version:
-        std::printf("%s\n", cli::kVersionText);
-        return 0;
+        return PrintInformation(std::string(cli::kVersionText) + "\n");
     case cli::ParseStatus::UsageError:
         return UsageFailure(parsed.Error);
     case cli::ParseStatus::Run:

@@ -18,6 +18,8 @@ struct SliderPositions {
     int Artifacts = 20;
     int Contrast = 0;
     int Crispness = 4;
+
+    bool operator==(const SliderPositions&) const = default;
 };
 
 struct Options {
@@ -33,6 +35,8 @@ struct Options {
     bool Quiet = false;
     ImageTools Tools;
     std::vector<std::string> Inputs;
+
+    bool operator==(const Options&) const = default;
 };
 
 enum class ParseStatus { Run, Help, Version, UsageError };
@@ -45,7 +49,7 @@ struct ParseResult {
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 
-// The --help text, ending in a newline.
+// The --help text, ending in a newline: every option of the table, under its heading.
 std::string UsageText();
 inline constexpr const char* kVersionText = "quellmark-cli 1.1";
 

@@ -21,6 +21,8 @@ struct ImageTools {
     int ResizeWidth = 0;           // 0 (with ResizeHeight 0): keep the size
     int ResizeHeight = 0;
     int ResizeMethod = 2; // a ResampleMethod code; bicubic by default
+
+    bool operator==(const ImageTools&) const = default;
 };
 
 // "WxH" (or "WXH") with two whole decimal numbers of 1..kMaxResizeSide, nothing else.

@@ -1,6 +1,8 @@
 // The command line of quellmark-cli: usage errors stop before any file is touched.
 #include <gtest/gtest.h>
 
+#include "cli/cli_options.h"
+#include "cli/option_table.h"
 #include "cli_test_support.h"
 
 namespace clitest {
@@ -81,6 +83,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "invalid value 'lanczos' for --method"},
         UsageCase{"MethodWithoutResize", {"--method", "nearest", "IN"}, "--method needs --resize"},
         UsageCase{"ResizeMissingValue", {"IN", "--resize"}, "option --resize needs a value"},
+        UsageCase{"AmbiguousAbbreviation",
+                  {"--me", "2", "IN"},
+                  "option --me is ambiguous (--median, --median-shape, --method)"},
+        UsageCase{"AbbreviationNamedInFull", {"--qual=0", "IN"}, "invalid value '0' for --quality"},
+        UsageCase{"AbbreviatedFlagWithValue", {"--forc=1", "IN"}, "option --force takes no value"},
+        UsageCase{"GroupedMissingValue", {"IN", "-qj"}, "option -j needs a value"},
+        UsageCase{"GroupedUnknownLetter", {"-qx", "IN"}, "unknown option -x"},
+        UsageCase{"EmptyOutput", {"-o", "", "IN"}, "invalid value '' for -o"},
         UsageCase{"SeveralInputsToAFile",
                   {"-o", "result.png", "IN", "IN2"},
                   "with several inputs, --output must name an existing directory"}),
@@ -93,14 +103,81 @@ TEST(CliInfo, HelpListsEveryOptionAndVersionIsExact) {
     for (const char* option :
          {"-s, --strength", "--blotch", "--artifacts", "--contrast", "--crispness", "--seed",
           "-o, --output", "-f, --format", "--quality", "--no-exif", "-j, --jobs", "--force",
-          "--quiet", "--median R", "--median-shape", "--resize WxH", "--method", "-h, --help",
-          "--version"})
+          "-q, --quiet", "--median R", "--median-shape", "--resize WxH", "--method", "-h, --help",
+          "-V, --version"})
         EXPECT_NE(help.Out.find(option), std::string::npos) << option;
-    EXPECT_EQ(RunTool(QUELLMARK_CLI, {"-h"}).Out, help.Out);
+    for (const cli::OptionRow& row : cli::OptionTable()) {
+        std::string shown =
+            std::string("--") + row.Long + (row.Arg ? std::string(" ") + row.Arg : "");
+        if (row.Short)
+            shown = std::string("-") + row.Short + ", " + shown;
+        EXPECT_NE(help.Out.find(shown), std::string::npos) << shown;
+    }
+    // Grouped short options: the help letter comes first and wins.
+    for (const char* spelling : {"-h", "-hs", "--he"})
+        EXPECT_EQ(RunTool(QUELLMARK_CLI, {spelling}).Out, help.Out) << spelling;
 
     const RunResult version = RunTool(QUELLMARK_CLI, {"--version"});
     EXPECT_EQ(version.Exit, 0);
     EXPECT_EQ(version.Out, "quellmark-cli 1.1\n");
+    EXPECT_EQ(RunTool(QUELLMARK_CLI, {"-V"}).Out, version.Out);
+}
+
+// A help or version text nobody received is a failure, not a success.
+TEST(CliInfo, HelpAndVersionFailWhenStandardOutputCannotBeWritten) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    for (const char* option : {"--help", "--version"}) {
+        const RunResult r =
+            RunTool("/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full", QUELLMARK_CLI, option});
+        EXPECT_EQ(r.Exit, 2) << option;
+        EXPECT_NE(r.Err.find("quellmark-cli: cannot write to standard output"), std::string::npos)
+            << r.Err;
+    }
+}
+
+// Spellings GNU tools accept mean the same options as the plain long forms.
+TEST(CliParse, GroupedAbbreviatedAndAttachedSpellingsMeanTheSame) {
+    struct Case {
+        std::vector<std::string> Spelled, Plain;
+    };
+    // An exact name wins over the longer names it begins ("--median" is not "--median-shape").
+    const Case cases[] = {
+        {{"-qj2", "a.jpg"}, {"--quiet", "--jobs", "2", "a.jpg"}},
+        {{"-qfjpg", "a.jpg"}, {"--quiet", "--format", "jpg", "a.jpg"}},
+        {{"--qual", "90", "a.jpg"}, {"--quality=90", "a.jpg"}},
+        {{"--median=2", "--median-s", "round", "a.jpg"},
+         {"--median", "2", "--median-shape=round", "a.jpg"}},
+        {{"--str", "50", "-o", "x.png", "a.jpg"}, {"a.jpg", "--output=x.png", "-s50"}},
+        {{"--no", "--thr", "3", "a.jpg"}, {"--no-exif", "--threads", "3", "a.jpg"}},
+        {{"-V", "--bogus"}, {"--version"}},
+    };
+    for (const Case& c : cases) {
+        const cli::ParseResult spelled = cli::ParseCommandLine(c.Spelled);
+        const cli::ParseResult plain = cli::ParseCommandLine(c.Plain);
+        EXPECT_EQ(spelled.Status, plain.Status) << c.Spelled[0] << " " << spelled.Error;
+        EXPECT_TRUE(spelled.Opts == plain.Opts) << c.Spelled[0];
+    }
+    // The operands keep their order; "-" is an operand; "--" ends the options.
+    const cli::ParseResult r = cli::ParseCommandLine({"b.jpg", "-q", "-", "--", "-s", "--x"});
+    ASSERT_EQ(r.Status, cli::ParseStatus::Run) << r.Error;
+    EXPECT_EQ(r.Opts.Inputs, (std::vector<std::string>{"b.jpg", "-", "-s", "--x"}));
+    EXPECT_TRUE(r.Opts.Quiet);
+}
+
+// Through the executable: grouped and abbreviated options write the same file as the long ones.
+TEST_F(CliTest, GroupedAndAbbreviatedOptionsRepairAsTheLongOnes) {
+    const fs::path in = MakeSample("in.jpg");
+    const RunResult shortRun = RunTool(QUELLMARK_CLI, {"-qfjpg", "--qual=90", "--cont", "10", "-o",
+                                                       (m_Dir / "a.jpg").string(), in.string()});
+    const RunResult longRun =
+        RunTool(QUELLMARK_CLI, {"--quiet", "--format", "jpg", "--quality", "90", "--contrast", "10",
+                                "--output", (m_Dir / "b.jpg").string(), in.string()});
+    ASSERT_EQ(shortRun.Exit, 0) << shortRun.Err;
+    ASSERT_EQ(longRun.Exit, 0) << longRun.Err;
+    const std::string a = ReadBytes(m_Dir / "a.jpg");
+    EXPECT_GT(a.size(), 100u);
+    EXPECT_EQ(a, ReadBytes(m_Dir / "b.jpg"));
 }
 
 } // namespace
