@@ -115,36 +115,50 @@ int StepsBefore(int item, int count, int total) {
     return static_cast<int>(static_cast<long long>(item) * total / count);
 }
 
-} // namespace
+// The range both passes work on, after the bounds: pixels x0..x1, y0..y1 and the edge
+// columns xs..xe and edge rows ys..ye, all inclusive.
+struct EdgeRange {
+    int x0, y0, x1, y1;
+    int xs, xe, ys, ye;
+    // Every line that is filtered at all has the strength s = B / 2; below 1 none is.
+    bool any;
+    Limits limits;
+};
 
-void DeblockEdges(const StageContext& context, double strength, const unsigned char* test,
-                  unsigned char* filter, int x0, int y0, int x1, int y1) {
+EdgeRange RangeFor(const StageContext& context, double strength, int x0, int y0, int x1, int y1) {
     const int W = context.PaddedWidth;
     const int H = context.PaddedHeight;
-    x0 = std::max(x0, 8);
-    y0 = std::max(y0, 8);
-    x1 = std::min(x1, W - 8);
-    y1 = std::min(y1, H - 8);
-    const int xs = x0 / 8 * 8, xe = x1 / 8 * 8;
-    const int ys = y0 / 8 * 8, ye = y1 / 8 * 8;
-    const int edgeColumns = xe >= xs ? (xe - xs) / 8 + 1 : 0;
-    const int edgeRows = ye >= ys ? (ye - ys) / 8 + 1 : 0;
-    const int rows = y1 - y0 + 1, columns = x1 - x0 + 1;
-    // Every line that is filtered at all has the strength s = B / 2; below 1 none is.
+    EdgeRange range;
+    range.x0 = std::max(x0, 8);
+    range.y0 = std::max(y0, 8);
+    range.x1 = std::min(x1, W - 8);
+    range.y1 = std::min(y1, H - 8);
+    range.xs = range.x0 / 8 * 8;
+    range.xe = range.x1 / 8 * 8;
+    range.ys = range.y0 / 8 * 8;
+    range.ye = range.y1 / 8 * 8;
     const double s = strength * 0.5;
-    const bool any = s >= 1;
-    const Limits limits = LimitsFor(any ? s : 0.0);
-    const long long stride = W;
+    range.any = s >= 1;
+    range.limits = LimitsFor(range.any ? s : 0.0);
+    return range;
+}
 
-    auto reportSteps = [&](int n) {
-        for (int i = 0; i < n; ++i)
-            context.ReportProgress(2);
-    };
+void ReportSteps(const StageContext& context, int n) {
+    for (int i = 0; i < n; ++i)
+        context.ReportProgress(2);
+}
 
-    // Pass 1: lines along rows across the vertical edges; rows are independent. Eight rows'
-    // lines are gathered side by side.
+// Pass 1: lines along rows across the vertical edges; rows are independent. Eight rows'
+// lines are gathered side by side. One progress step per edge column.
+void DeblockRows(const StageContext& context, const EdgeRange& range, const unsigned char* test,
+                 unsigned char* filter) {
+    const int y0 = range.y0, xs = range.xs, xe = range.xe;
+    const int edgeColumns = xe >= xs ? (xe - xs) / 8 + 1 : 0;
+    const int rows = range.y1 - y0 + 1;
+    const long long stride = context.PaddedWidth;
+
     auto rowsWork = [&](int first, int last) {
-        if (!any)
+        if (!range.any)
             return;
         // Eight rows at a time, walked left to right: eight streams through memory.
         for (int y = y0 + first; y < y0 + last; y += kLanes) {
@@ -170,7 +184,7 @@ void DeblockEdges(const StageContext& context, double strength, const unsigned c
                 lanes::Transpose8x8(rowsLow, a);
                 lanes::Transpose8x8(rowsHigh, a + 8);
                 std::memcpy(filtered, a, sizeof filtered);
-                const I16x8 ok = FilterLines(filtered, a, active, limits);
+                const I16x8 ok = FilterLines(filtered, a, active, range.limits);
                 I16x8 written[kLanes];
                 lanes::Transpose8x8(filtered + 4, written); // samples 4..11 of each line
                 for (int l = 0; l < count; ++l) {
@@ -182,27 +196,36 @@ void DeblockEdges(const StageContext& context, double strength, const unsigned c
     };
     if (rows > 0) {
         ForEachBand(context.Team, rows, kBandRows, rowsWork, [&](int first, int last) {
-            reportSteps(StepsBefore(last, rows, edgeColumns) -
-                        StepsBefore(first, rows, edgeColumns));
+            ReportSteps(context, StepsBefore(last, rows, edgeColumns) -
+                                     StepsBefore(first, rows, edgeColumns));
         });
     } else {
-        reportSteps(edgeColumns);
+        ReportSteps(context, edgeColumns);
     }
+}
 
-    // Pass 2: lines along columns across the horizontal edges. Each edge row filters what
-    // pass 1 and the edge row above left, so a column is walked top to bottom; columns are
-    // independent of each other.
-    // The second pass walks each strip from the top edge row to the bottom one. Strips are
-    // wide, so that each edge row reads long runs of every row (narrow strips would touch a
-    // new page at every sample), a few per thread for balance, and start at multiples of 64
-    // columns, so that no two threads write to one cache line.
+// Pass 2: lines along columns across the horizontal edges. Each edge row filters what
+// pass 1 and the edge row above left, so a column is walked top to bottom; columns are
+// independent of each other. One progress step per edge row.
+//
+// Each strip is walked from the top edge row to the bottom one. Strips are wide, so that
+// each edge row reads long runs of every row (narrow strips would touch a new page at
+// every sample), a few per thread for balance, and start at multiples of 64 columns, so
+// that no two threads write to one cache line.
+void DeblockColumns(const StageContext& context, const EdgeRange& range, const unsigned char* test,
+                    unsigned char* filter) {
+    const int x0 = range.x0, x1 = range.x1, ys = range.ys, ye = range.ye;
+    const int edgeRows = ye >= ys ? (ye - ys) / 8 + 1 : 0;
+    const int columns = x1 - x0 + 1;
+    const long long stride = context.PaddedWidth;
+
     const int threads = context.Team != nullptr ? context.Team->Size() : 1;
     const int stripColumns =
         std::max(kMinStripColumns, (std::max(columns, 0) / (4 * threads) + 63) / 64 * 64);
     const int firstStrip = x0 / stripColumns;
     const int strips = columns > 0 ? x1 / stripColumns - firstStrip + 1 : 0;
     auto columnsWork = [&](int firstIndex, int lastIndex) {
-        if (!any)
+        if (!range.any)
             return;
         const int first = std::max(x0, (firstStrip + firstIndex) * stripColumns);
         const int last = std::min(x1 + 1, (firstStrip + lastIndex) * stripColumns);
@@ -240,7 +263,7 @@ void DeblockEdges(const StageContext& context, double strength, const unsigned c
                 }
                 // Lines no filter touched come back unchanged, so whole rows of eight can be
                 // stored: the second pass reads and writes the same plane.
-                FilterLines(a, f, active, limits);
+                FilterLines(a, f, active, range.limits);
                 for (int k = 4; k <= 11; ++k) {
                     if (count == kLanes) {
                         lanes::Store8(q + k * stride, a[k]);
@@ -254,11 +277,21 @@ void DeblockEdges(const StageContext& context, double strength, const unsigned c
     };
     if (strips > 0) {
         ForEachBand(context.Team, strips, 1, columnsWork, [&](int first, int last) {
-            reportSteps(StepsBefore(last, strips, edgeRows) - StepsBefore(first, strips, edgeRows));
+            ReportSteps(context,
+                        StepsBefore(last, strips, edgeRows) - StepsBefore(first, strips, edgeRows));
         });
     } else {
-        reportSteps(edgeRows);
+        ReportSteps(context, edgeRows);
     }
+}
+
+} // namespace
+
+void DeblockEdges(const StageContext& context, double strength, const unsigned char* test,
+                  unsigned char* filter, int x0, int y0, int x1, int y1) {
+    const EdgeRange range = RangeFor(context, strength, x0, y0, x1, y1);
+    DeblockRows(context, range, test, filter);
+    DeblockColumns(context, range, test, filter);
 }
 
 } // namespace JPEG

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "engine/colour_conversion.h"
 #include "engine/deblock_edges.h"
@@ -62,6 +63,58 @@ void CopyArea(ThreadTeam* team, const unsigned char* from, unsigned char* to, lo
         for (int y = y0 + first; y < y0 + last; ++y)
             std::memcpy(to + y * W + x0, from + y * W + x0, static_cast<std::size_t>(x1 - x0));
     });
+}
+
+// The smallest and largest byte at each of the three positions of a pixel, over a band of
+// rows; position 0 is blue in B, G, R order.
+struct ByteBounds {
+    unsigned char minimum[3] = {255, 255, 255}, maximum[3] = {0, 0, 0};
+};
+
+// Converts picture lines first..last - 1 into the three source planes and copies them to
+// the work planes. Picture line k becomes padded row k + 8; the border columns repeat the
+// edge pixels, whose conversion is the edge pixel's own.
+void ConvertLines(const rastra::Image& picture, int first, int last, long long W,
+                  std::size_t planeSize, unsigned char* source, unsigned char* work,
+                  ByteBounds& bounds) {
+    const int w = picture.m_nWidth;
+    const bool bgr = picture.m_nFormat == rastra::ifBGR;
+    for (int k = first; k < last; ++k) {
+        const unsigned char* line = picture.LineFromTop(k);
+        RowByteBounds(line, w, bounds.minimum, bounds.maximum);
+        const std::size_t row = static_cast<std::size_t>(k + 8) * static_cast<std::size_t>(W);
+        unsigned char* planes[3];
+        for (int p = 0; p < 3; ++p)
+            planes[p] = source + p * planeSize + row;
+        RgbRowToYCbCr(line, bgr, w, planes[0] + 8, planes[1] + 8, planes[2] + 8);
+        for (int p = 0; p < 3; ++p) {
+            std::memset(planes[p], planes[p][8], 8);
+            std::memset(planes[p] + 8 + w, planes[p][8 + w - 1], 8);
+            std::memcpy(work + p * planeSize + row, planes[p], static_cast<std::size_t>(W));
+        }
+    }
+}
+
+// The eight border rows above and below repeat the first and last picture rows.
+void RepeatBorderRows(unsigned char* plane, long long W, long long H) {
+    for (long long y = 0; y < 8; ++y) {
+        std::memcpy(plane + y * W, plane + 8 * W, static_cast<std::size_t>(W));
+        std::memcpy(plane + (H - 1 - y) * W, plane + (H - 9) * W, static_cast<std::size_t>(W));
+    }
+}
+
+// The middle of each channel's range over all bands, channels in R, G, B order.
+void ChannelMids(const std::vector<ByteBounds>& bounds, bool bgr, std::int32_t mid[3]) {
+    int minimum[3] = {255, 255, 255}, maximum[3] = {0, 0, 0};
+    for (const ByteBounds& b : bounds) {
+        for (int position = 0; position < 3; ++position) {
+            const int c = bgr ? 2 - position : position;
+            minimum[c] = std::min<int>(minimum[c], b.minimum[position]);
+            maximum[c] = std::max<int>(maximum[c], b.maximum[position]);
+        }
+    }
+    for (int c = 0; c < 3; ++c)
+        mid[c] = static_cast<std::int32_t>((maximum[c] + minimum[c]) * 0.5);
 }
 
 } // namespace
@@ -123,41 +176,18 @@ bool DJpegFixer::Load(rastra::Image& picture, const std::string* fileName, DJpeg
     const std::size_t planeSize = static_cast<std::size_t>(W * H);
     std::unique_ptr<unsigned char[]> source = NewPlaneMemory(3 * planeSize);
     std::unique_ptr<unsigned char[]> work = NewPlaneMemory(3 * planeSize);
-    const bool bgr = picture.m_nFormat == rastra::ifBGR;
     const int bands = (h + kLoadBandRows - 1) / kLoadBandRows;
-    struct Bounds {
-        unsigned char minimum[3] = {255, 255, 255}, maximum[3] = {0, 0, 0};
-    };
-    std::vector<Bounds> bounds(static_cast<std::size_t>(bands));
+    std::vector<ByteBounds> bounds(static_cast<std::size_t>(bands));
     bool metricsRead = fileName == nullptr && metrics.WidthInBlocks() > 0;
 
-    // Picture line k becomes padded row k + 8; the border repeats the edge pixels, whose
-    // conversion is the edge pixel's own.
-    auto convertBand = [&](int band) {
-        Bounds& b = bounds[static_cast<std::size_t>(band)];
-        const int first = band * kLoadBandRows, last = std::min(h, first + kLoadBandRows);
-        for (int k = first; k < last; ++k) {
-            const unsigned char* line = picture.LineFromTop(k);
-            RowByteBounds(line, w, b.minimum, b.maximum);
-            const std::size_t row = static_cast<std::size_t>(k + 8) * static_cast<std::size_t>(W);
-            unsigned char* planes[3];
-            for (int p = 0; p < 3; ++p)
-                planes[p] = source.get() + p * planeSize + row;
-            RgbRowToYCbCr(line, bgr, w, planes[0] + 8, planes[1] + 8, planes[2] + 8);
-            for (int p = 0; p < 3; ++p) {
-                std::memset(planes[p], planes[p][8], 8);
-                std::memset(planes[p] + 8 + w, planes[p][8 + w - 1], 8);
-                std::memcpy(work.get() + p * planeSize + row, planes[p],
-                            static_cast<std::size_t>(W));
-            }
-        }
-    };
     const std::function<void(int)> task = [&](int i) {
         if (i == 0) {
             if (fileName != nullptr)
                 metricsRead = metrics.ReadJpegFile(*fileName);
         } else {
-            convertBand(i - 1);
+            const int first = (i - 1) * kLoadBandRows;
+            ConvertLines(picture, first, std::min(h, first + kLoadBandRows), W, planeSize,
+                         source.get(), work.get(), bounds[static_cast<std::size_t>(i - 1)]);
         }
     };
     if (ThreadTeam* team = Team()) {
@@ -169,28 +199,13 @@ bool DJpegFixer::Load(rastra::Image& picture, const std::string* fileName, DJpeg
     if (!metricsRead)
         return false;
     for (int p = 0; p < 3; ++p) {
-        for (unsigned char* plane : {source.get() + p * planeSize, work.get() + p * planeSize}) {
-            for (long long y = 0; y < 8; ++y) {
-                std::memcpy(plane + y * W, plane + 8 * W, static_cast<std::size_t>(W));
-                std::memcpy(plane + (H - 1 - y) * W, plane + (H - 9) * W,
-                            static_cast<std::size_t>(W));
-            }
-        }
+        RepeatBorderRows(source.get() + p * planeSize, W, H);
+        RepeatBorderRows(work.get() + p * planeSize, W, H);
     }
 
-    // The bounds were kept per byte position; position 0 is blue in B, G, R order.
-    int minimum[3] = {255, 255, 255}, maximum[3] = {0, 0, 0};
-    for (const Bounds& b : bounds) {
-        for (int position = 0; position < 3; ++position) {
-            const int c = bgr ? 2 - position : position;
-            minimum[c] = std::min<int>(minimum[c], b.minimum[position]);
-            maximum[c] = std::max<int>(maximum[c], b.maximum[position]);
-        }
-    }
     PaddedWidth = static_cast<std::int32_t>(W);
     PaddedHeight = static_cast<std::int32_t>(H);
-    for (int c = 0; c < 3; ++c)
-        ChannelMid[c] = static_cast<std::int32_t>((maximum[c] + minimum[c]) * 0.5);
+    ChannelMids(bounds, picture.m_nFormat == rastra::ifBGR, ChannelMid);
     m_pSource = std::move(source);
     m_pWork = std::move(work);
     m_Dirty = Area{};

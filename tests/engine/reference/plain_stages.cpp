@@ -7,10 +7,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/deblock_edges.h"
+#include "engine/smooth_blocks.h"
+
 namespace reference {
 
 using JPEG::BlockTypeEnum;
 using JPEG::StageContext;
+// The per-line and per-block rules are the engine's own plain functions; what is written out
+// here is the plain order of lines, blocks and pixels around them.
+using JPEG::BlockSigma;
+using JPEG::EdgeFlatness;
+using JPEG::StrongEdgeFilter;
+using JPEG::WeakEdgeFilter;
 
 void SelectiveSmooth(const StageContext& context, double threshold, const unsigned char* input,
                      unsigned char* output, int x0, int y0, int x1, int y1) {
@@ -49,36 +58,6 @@ void SelectiveSmooth(const StageContext& context, double threshold, const unsign
 }
 
 namespace {
-
-int EdgeFlatness(const double a[16], double limit) {
-    int flat = 0;
-    for (int k = 4; k <= 12; ++k) {
-        if (std::fabs(a[k] - a[k + 1]) <= limit)
-            ++flat;
-    }
-    return flat;
-}
-
-bool StrongEdgeFilter(const double a[16], double b[16], double limit) {
-    const auto [lo, hi] = std::minmax_element(a, a + 16);
-    if (*hi - *lo > limit)
-        return false;
-    for (int k = 4; k <= 11; ++k) {
-        b[k] = (a[k - 4] + a[k - 3] + 2 * a[k - 2] + 2 * a[k - 1] + 4 * a[k] + 2 * a[k + 1] +
-                2 * a[k + 2] + a[k + 3] + a[k + 4]) *
-               0.0625;
-    }
-    return true;
-}
-
-bool WeakEdgeFilter(const double a[16], double b[16], double limit) {
-    const auto [lo, hi] = std::minmax_element(a + 6, a + 10);
-    if (*hi - *lo > limit)
-        return false;
-    b[7] = (2 * a[6] + 4 * a[7] + 2 * a[8]) * 0.125;
-    b[8] = (2 * a[7] + 4 * a[8] + 2 * a[9]) * 0.125;
-    return true;
-}
 
 // Line strength from the larger class of the two blocks the line joins: only flat/flat.
 double LineStrength(const StageContext& context, double strength, int c0, int r0, int c1, int r1) {
@@ -149,29 +128,6 @@ void DeblockEdges(const StageContext& context, double strength, const unsigned c
         context.ReportProgress(2);
     }
 }
-
-namespace {
-
-double BlockSigma(BlockTypeEnum type, int count) {
-    double sigma;
-    switch (type) {
-    case JPEG::Flat:
-        sigma = (1.0 - count * (1.0 / 7.0)) * 1.3 + 0.2;
-        break;
-    case JPEG::Textured:
-    case JPEG::Detailed:
-        sigma = 0.2;
-        break;
-    default:
-        sigma = 0.0;
-        break;
-    }
-    if (sigma > 1.5)
-        sigma = 1.5;
-    return sigma;
-}
-
-} // namespace
 
 void AdaptiveGaussianBlock(const unsigned char* input, unsigned char* output, int planeWidth,
                            int originX, int originY, int rows, int columns, double sigma,
