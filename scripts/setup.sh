@@ -15,6 +15,10 @@ packages=(
 if [ "${QUELLMARK_SETUP_EXTRA:-}" = "screenshots" ]; then
   packages+=(xvfb x11-apps x11-utils xdotool imagemagick xauth)
 fi
+# scripts/quality.sh: metrics, and the photos the measurement sets are made of.
+if [ "${QUELLMARK_SETUP_EXTRA:-}" = "quality" ]; then
+  packages+=(python3-skimage python3-pil plasma-workspace-wallpapers lomiri-wallpapers)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
