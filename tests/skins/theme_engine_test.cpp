@@ -10,6 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 class ThemeEngineTest : public testing::Test {
@@ -70,13 +76,41 @@ TEST_F(ThemeEngineTest, NamesThatGiveNoSkinRestoreThePlainLook) {
     }
 }
 
+// Root reads every file whatever its permissions (and CI runs as root), so there the check
+// runs in a child process that gives up root first; the folder is opened to others so that
+// the file's own permissions are what refuses the reading.
 TEST_F(ThemeEngineTest, UnreadableFileGivesPlainLook) {
-    QFile file(m_skin);
-    ASSERT_TRUE(file.setPermissions(QFileDevice::WriteOwner));
-    if (QFile(m_skin).open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running with rights that read any file";
-    m_engine.SetSkinFile(m_skin);
-    ExpectPlainLook();
+    ASSERT_TRUE(QFile(m_skin).setPermissions(QFileDevice::WriteOwner));
+    auto check = [this] {
+        if (QFile(m_skin).open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "the skin file is readable\n");
+            return false;
+        }
+        m_engine.SetSkinFile(m_skin);
+        return !m_engine.SkinLoaded() && qApp->styleSheet().isEmpty() &&
+               QApplication::palette() == m_plain;
+    };
+    if (geteuid() != 0) {
+        EXPECT_TRUE(check());
+        return;
+    }
+    ASSERT_TRUE(QFile(m_dir.path())
+                    .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ExeOwner | QFileDevice::ExeOther));
+    // The child starts the test program afresh rather than forking this one, whose Qt
+    // threads a fork would leave behind in an unknown state.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const gid_t nobody = 65534;
+            if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0 ||
+                geteuid() == 0) {
+                std::fprintf(stderr, "could not give up root\n");
+                std::_Exit(2);
+            }
+            std::_Exit(check() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace
