@@ -149,7 +149,8 @@ TEST_F(JpegFiles, QualityIsClampedTo0To100WithZeroCountingAsOne) {
     rastra::GDIImage image;
     fixtures::MakePicture(image, 24, 16, rastra::ifRGB, rastra::orBottomUp);
     auto saved = [&](int quality) {
-        const std::string path = folder.Path(std::string("q").append(std::to_string(quality)).append(".jpg"));
+        const std::string path =
+            folder.Path(std::string("q").append(std::to_string(quality)).append(".jpg"));
         EXPECT_TRUE(loader.Save(path, image, rastra::ffJPEG, quality, false));
         return fixtures::ReadFile(path);
     };

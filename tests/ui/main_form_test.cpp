@@ -380,8 +380,8 @@ TEST_F(MainFormTest, SkinButtonPopsUpTheSkinMenuUnlessBusyAndF1ShowsTheAboutBox)
 TEST_F(MainFormTest, FilterStrengthFitsItsLabelInEverySkin) {
     TSkinMenu* menu = MainForm->TePopupMenu1;
     QLabel* label = MainForm->TeLabel1;
-    for (QAction* item : {menu->CustomItem28, menu->CustomItem20, menu->CustomItem24,
-                          menu->CustomItem28}) {
+    for (QAction* item :
+         {menu->CustomItem28, menu->CustomItem20, menu->CustomItem24, menu->CustomItem28}) {
         item->trigger();
         QApplication::processEvents();
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
