@@ -160,6 +160,7 @@ bool DJpegFixer::LoadPicture(rastra::Image& picture, DJpegMetrics metrics) {
 }
 
 bool DJpegFixer::Load(rastra::Image& picture, const std::string* fileName, DJpegMetrics metrics) {
+    m_LoadProblem = rastra::ReadProblem();
     if (!HasEngineLayout(picture))
         return false;
     const int w = picture.m_nWidth;
@@ -167,8 +168,13 @@ bool DJpegFixer::Load(rastra::Image& picture, const std::string* fileName, DJpeg
     const long long W = static_cast<long long>(w) + 16;
     const long long H = static_cast<long long>(h) + 16;
     // Source and work planes (3 x W x H each) and the scratch plane of a run.
-    if (7 * W * H > static_cast<long long>(rastra::kMaxPictureBytes))
+    if (!m_Budget.Admits(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h))) {
+        m_LoadProblem.Kind = rastra::ReadFailure::TooLarge;
+        m_LoadProblem.Width = static_cast<std::uint64_t>(w);
+        m_LoadProblem.Height = static_cast<std::uint64_t>(h);
+        m_LoadProblem.LimitText = m_Budget.LimitText();
         return false;
+    }
 
     // Everything is built aside and committed only when the block statistics are read too,
     // so a failed load leaves the engine as it was. The statistics, when they are still to
@@ -183,7 +189,7 @@ bool DJpegFixer::Load(rastra::Image& picture, const std::string* fileName, DJpeg
     const std::function<void(int)> task = [&](int i) {
         if (i == 0) {
             if (fileName != nullptr)
-                metricsRead = metrics.ReadJpegFile(*fileName);
+                metricsRead = metrics.ReadJpegFile(*fileName, m_Budget, &m_LoadProblem);
         } else {
             const int first = (i - 1) * kLoadBandRows;
             ConvertLines(picture, first, std::min(h, first + kLoadBandRows), W, planeSize,

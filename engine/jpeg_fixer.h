@@ -49,6 +49,13 @@ public:
     // (so that a caller can read them while it decodes the picture); false when they hold
     // no grid, as after a failed read.
     bool LoadPicture(rastra::Image& picture, DJpegMetrics metrics);
+    // The budget LoadPicture holds pictures and statistics reads to (by default the
+    // planes' memory limit and 500 scans).
+    void SetBudget(const rastra::PictureBudget& budget) { m_Budget = budget; }
+    // Why the last LoadPicture failed (None when it gave no reason of its own, as for a
+    // wrong layout or statistics without a grid), or whether the statistics it read came
+    // from damaged data.
+    const rastra::ReadProblem& LoadProblem() const { return m_LoadProblem; }
 
     void SetProgress(ProgressCallback callback, void* handle);
     // Threads that share the work of a run or render, the calling one included: 0 (the
@@ -105,6 +112,8 @@ private:
     std::unique_ptr<unsigned char[]> m_pWork;
     Area m_Dirty;
     DJpegMetrics m_Metrics;
+    rastra::PictureBudget m_Budget;
+    rastra::ReadProblem m_LoadProblem;
     int m_nThreads = 0;
     std::unique_ptr<ThreadTeam> m_pTeam;
     int m_nTeamRequest = 0; // the thread count m_pTeam was made for

@@ -1,33 +1,25 @@
 // Block statistics from the quantised DCT coefficients of component 0, read with
 // jpeg_read_coefficients: only header parsing and entropy decoding, no pixels.
 //
-// libjpeg reports fatal errors through its error_exit hook; ours jumps back to the read with
-// a jmp_buf that lives in the decompression's own error manager, so several reads may run in
-// different threads at once.
+// libjpeg reports fatal errors through its error_exit hook; the read guard jumps back to the
+// read with a jmp_buf of its own, so several reads may run in different threads at once. The
+// guard also refuses a picture beyond the budget before the coefficient arrays are
+// allocated, and a file of too many scans while they are filled.
 #include "engine/jpeg_metrics.h"
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include <jpeglib.h>
 
+#include "imagefiles/jpeg_guard.h"
+
 namespace JPEG {
 
 namespace {
-
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-void ErrorExit(j_common_ptr cinfo) {
-    ErrorManager* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
-    std::longjmp(manager->jump, 1);
-}
-
-// Warnings (such as premature end of data) do not stop the read, and nothing is printed.
-void OutputMessage(j_common_ptr) {}
 
 struct Grid {
     int width = 0;
@@ -48,17 +40,14 @@ const JQUANT_TBL* QuantisationTable(const jpeg_decompress_struct& cinfo) {
     return nullptr;
 }
 
-// Fills grid from the stream. The jump back from ErrorExit lands in this frame, where only
-// trivially destructible locals live; the grid belongs to the caller, which drops it when
-// this returns false.
-bool DecodeStatistics(std::FILE* stream, Grid& grid) {
+// Fills grid from the stream. The jump back from a fatal error lands in this frame, where
+// only trivially destructible locals live; the grid and the guard belong to the caller,
+// which drops the grid when this returns false.
+bool DecodeStatistics(std::FILE* stream, Grid& grid, rastra::JpegReadGuard& guard) {
     // Zeroed, so that releasing it is safe even when creating it failed part way.
     jpeg_decompress_struct cinfo{};
-    ErrorManager errors{};
-    cinfo.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = ErrorExit;
-    errors.pub.output_message = OutputMessage;
-    if (setjmp(errors.jump)) {
+    guard.Attach(cinfo);
+    if (setjmp(guard.Jump())) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -68,6 +57,14 @@ bool DecodeStatistics(std::FILE* stream, Grid& grid) {
 
     const J_COLOR_SPACE space = cinfo.jpeg_color_space;
     if (space != JCS_GRAYSCALE && space != JCS_YCbCr && space != JCS_YCCK) {
+        guard.Refuse(space == JCS_RGB    ? rastra::ReadFailure::RgbCoded
+                     : space == JCS_CMYK ? rastra::ReadFailure::Cmyk
+                                         : rastra::ReadFailure::OtherColour);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    // The coefficient arrays of every component are allocated next, for the whole picture.
+    if (!guard.AdmitsPicture(cinfo)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -105,19 +102,40 @@ bool DecodeStatistics(std::FILE* stream, Grid& grid) {
 } // namespace
 
 bool DJpegMetrics::ReadJpegFile(const std::string& fileName) {
+    return ReadJpegFile(fileName, rastra::PictureBudget(), nullptr);
+}
+
+bool DJpegMetrics::ReadJpegStream(std::FILE* stream) {
+    return ReadJpegStream(stream, rastra::PictureBudget(), nullptr);
+}
+
+bool DJpegMetrics::ReadJpegFile(const std::string& fileName, const rastra::PictureBudget& budget,
+                                rastra::ReadProblem* problem) {
     std::FILE* stream = std::fopen(fileName.c_str(), "rb");
-    if (stream == nullptr)
+    if (stream == nullptr) {
+        if (problem != nullptr) {
+            *problem = rastra::ReadProblem();
+            problem->Kind = rastra::ReadFailure::CannotOpen;
+            problem->Detail = std::strerror(errno);
+        }
         return false;
-    const bool result = ReadJpegStream(stream);
+    }
+    const bool result = ReadJpegStream(stream, budget, problem);
     std::fclose(stream);
     return result;
 }
 
-bool DJpegMetrics::ReadJpegStream(std::FILE* stream) {
+bool DJpegMetrics::ReadJpegStream(std::FILE* stream, const rastra::PictureBudget& budget,
+                                  rastra::ReadProblem* problem) {
     if (stream == nullptr)
         return false;
+    const long start = std::ftell(stream);
+    rastra::JpegReadGuard guard(budget);
     Grid grid;
-    if (!DecodeStatistics(stream, grid))
+    const bool read = DecodeStatistics(stream, grid, guard);
+    if (problem != nullptr)
+        *problem = read ? guard.Warnings() : guard.Failure(stream, start);
+    if (!read)
         return false;
     return SetGrid(grid.width, grid.height, std::move(grid.classes), std::move(grid.counts));
 }

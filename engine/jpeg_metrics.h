@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "imagefiles/picture_budget.h"
+#include "imagefiles/read_problem.h"
+
 // Per-block statistics read from a JPEG file's quantised DCT coefficients (component 0):
 // every 8x8 block is classed flat, textured or detailed, and its significant
 // high-frequency coefficients are counted. No pixel is decoded.
@@ -30,6 +33,13 @@ public:
     // Replaces the grid on success; on failure the previous grid is kept. Safe to run in
     // several threads at once on different objects (no global error state).
     bool ReadJpegStream(std::FILE* stream);
+    // The same reads under a budget (the default one above): a picture beyond it is
+    // refused before its coefficients are read. problem, when given, says why a read
+    // failed, or after one that succeeded whether the data was damaged.
+    bool ReadJpegFile(const std::string& fileName, const rastra::PictureBudget& budget,
+                      rastra::ReadProblem* problem);
+    bool ReadJpegStream(std::FILE* stream, const rastra::PictureBudget& budget,
+                        rastra::ReadProblem* problem);
 
     // Outside with count 0 off the grid. Inline: the stages look blocks up all the time.
     BlockTypeEnum BlockClassAt(int column, int row, int* count = nullptr) const {

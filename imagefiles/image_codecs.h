@@ -7,6 +7,8 @@
 #include <string>
 
 #include "imagefiles/byte_buffer.h"
+#include "imagefiles/picture_budget.h"
+#include "imagefiles/read_problem.h"
 #include "imaging/image.h"
 
 namespace rastra {
@@ -23,6 +25,11 @@ bool CheckBmpHeader(File& file, std::uint32_t& pixelOffset);
 // With captureApp1, app1 receives the payload of the file's first APP1 segment.
 bool ReadJpeg(const std::string& name, Image& image, bool captureApp1, ByteBuffer& app1,
               std::uint64_t maxPictureBytes = kMaxPictureBytes);
+// The same read for a picture meant for repair: refused beyond the budget (size and
+// scans) before its memory is taken. problem says why a read failed, and after one that
+// succeeded whether the data was damaged (what was missing reads as grey).
+bool ReadJpeg(const std::string& name, Image& image, bool captureApp1, ByteBuffer& app1,
+              const PictureBudget& budget, ReadProblem& problem);
 // quality is clamped to 0..100; with writeApp1 a non-empty app1 becomes an
 // APP1 segment right after the JFIF header.
 bool WriteJpeg(const std::string& name, const Image& image, int quality, bool writeApp1,

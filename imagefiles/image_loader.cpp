@@ -2,10 +2,33 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "imagefiles/image_codecs.h"
 
 namespace rastra {
+
+namespace {
+
+ReadProblem DescribeUnreadable(const std::string& name) {
+    ReadProblem problem;
+    std::FILE* stream = std::fopen(name.c_str(), "rb");
+    if (stream == nullptr) {
+        problem.Kind = ReadFailure::CannotOpen;
+        problem.Detail = std::strerror(errno);
+        return problem;
+    }
+    unsigned char head[16];
+    const std::size_t got = std::fread(head, 1, sizeof head, stream);
+    std::fclose(stream);
+    problem.Kind = got == 0 ? ReadFailure::Empty : ReadFailure::Unreadable;
+    problem.Detail = RecogniseFormat(head, got);
+    return problem;
+}
+
+} // namespace
 
 bool SimpleImageLoader::EnumFormats(const std::function<void(int)>& callback) {
     for (int format : {ffBMP, ffJPEG, ffPNG}) {
@@ -39,16 +62,24 @@ bool SimpleImageLoader::Load(const std::string& name, Image& image, int format, 
         format = FormatFromName(name);
     }
     m_vApp1.clear();
+    m_Problem = ReadProblem();
+    bool read = false;
     switch (format) {
     case ffBMP:
-        return ReadBmp(name, image);
+        read = ReadBmp(name, image);
+        break;
     case ffJPEG:
-        return ReadJpeg(name, image, captureApp1, m_vApp1);
+        return ReadJpeg(name, image, captureApp1, m_vApp1, m_Budget, m_Problem);
     case ffPNG:
-        return ReadPng(name, image);
+        read = ReadPng(name, image);
+        break;
     default:
-        return false;
+        break;
     }
+    // The BMP and PNG readers give no reason; the file's first bytes say what it is.
+    if (!read)
+        m_Problem = DescribeUnreadable(name);
+    return read;
 }
 
 bool SimpleImageLoader::Save(const std::string& name, const Image& image, int format, int quality,

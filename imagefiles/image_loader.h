@@ -7,6 +7,8 @@
 #include <string>
 
 #include "imagefiles/byte_buffer.h"
+#include "imagefiles/picture_budget.h"
+#include "imagefiles/read_problem.h"
 #include "imaging/image.h"
 
 namespace rastra {
@@ -45,7 +47,16 @@ public:
     virtual void GetApp1(ByteBuffer& buffer);
     virtual void SetApp1(const ByteBuffer& buffer);
 
+    // JPEG files are read under this budget (size and scans).
+    void SetBudget(const PictureBudget& budget) { m_Budget = budget; }
+    // Why the last Load failed, or whether the JPEG it read was damaged.
+    const ReadProblem& LastProblem() const { return m_Problem; }
+
     ByteBuffer m_vApp1;
+
+private:
+    PictureBudget m_Budget;
+    ReadProblem m_Problem;
 };
 
 } // namespace rastra

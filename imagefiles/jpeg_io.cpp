@@ -8,8 +8,12 @@
 // not change after setjmp; the codec record, the error manager (with its own
 // jmp_buf, so threads never share one) and the stream live in the caller,
 // which destroys them on every path.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -17,6 +21,7 @@
 #include <jpeglib.h>
 
 #include "imagefiles/image_codecs.h"
+#include "imagefiles/jpeg_guard.h"
 #include "imagefiles/picture_limits.h"
 #include "imagefiles/safe_write.h"
 
@@ -48,9 +53,9 @@ struct EncoderGuard {
     ~EncoderGuard() { jpeg_destroy_compress(cinfo); }
 };
 
-bool StartDecoding(jpeg_decompress_struct* cinfo, JpegErrorManager* err, std::FILE* stream,
+bool StartDecoding(jpeg_decompress_struct* cinfo, JpegReadGuard* guard, std::FILE* stream,
                    bool captureApp1, std::uint64_t maxPictureBytes) {
-    if (setjmp(err->jump)) {
+    if (setjmp(guard->Jump())) {
         return false;
     }
     jpeg_create_decompress(cinfo);
@@ -59,9 +64,17 @@ bool StartDecoding(jpeg_decompress_struct* cinfo, JpegErrorManager* err, std::FI
         jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
     }
     jpeg_read_header(cinfo, TRUE);
+    if (cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK) {
+        guard->Refuse(ReadFailure::Cmyk);
+        return false;
+    }
     cinfo->out_color_space = JCS_RGB;
     // Refused before the decompressor allocates anything of the picture's size.
+    if (!guard->AdmitsPicture(*cinfo)) {
+        return false;
+    }
     if (!PictureFits(cinfo->image_width, cinfo->image_height, 3, maxPictureBytes)) {
+        guard->Refuse(ReadFailure::TooLarge);
         return false;
     }
     jpeg_start_decompress(cinfo);
@@ -69,8 +82,8 @@ bool StartDecoding(jpeg_decompress_struct* cinfo, JpegErrorManager* err, std::FI
 }
 
 // The file's first line lands in the last row, as a bottom-up picture requires.
-bool DecodeRows(jpeg_decompress_struct* cinfo, JpegErrorManager* err, unsigned char** rows) {
-    if (setjmp(err->jump)) {
+bool DecodeRows(jpeg_decompress_struct* cinfo, JpegReadGuard* guard, unsigned char** rows) {
+    if (setjmp(guard->Jump())) {
         return false;
     }
     JSAMPARRAY buffer =
@@ -86,11 +99,64 @@ bool DecodeRows(jpeg_decompress_struct* cinfo, JpegErrorManager* err, unsigned c
     return true;
 }
 
-bool FinishDecoding(jpeg_decompress_struct* cinfo, JpegErrorManager* err) {
-    if (setjmp(err->jump)) {
+bool FinishDecoding(jpeg_decompress_struct* cinfo, JpegReadGuard* guard) {
+    if (setjmp(guard->Jump())) {
         return false;
     }
     jpeg_finish_decompress(cinfo);
+    return true;
+}
+
+bool Decode(const std::string& name, Image& image, bool captureApp1, ByteBuffer& app1,
+            std::uint64_t maxPictureBytes, const PictureBudget& budget, ReadProblem& problem) {
+    problem = ReadProblem();
+    std::FILE* stream = std::fopen(name.c_str(), "rb");
+    struct stat info {};
+    if (stream != nullptr && fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(stream);
+        stream = nullptr;
+        errno = EISDIR;
+    }
+    if (stream == nullptr) {
+        problem.Kind = ReadFailure::CannotOpen;
+        problem.Detail = std::strerror(errno);
+        return false;
+    }
+    JpegReadGuard guard(budget);
+    jpeg_decompress_struct cinfo{};
+    guard.Attach(cinfo);
+    DecoderGuard closer{&cinfo, stream};
+
+    if (!StartDecoding(&cinfo, &guard, stream, captureApp1, maxPictureBytes)) {
+        problem = guard.Failure(stream, 0);
+        return false;
+    }
+    image.Create(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), ifRGB,
+                 st8, orBottomUp);
+    if (!image.IsValid()) {
+        problem.Kind = ReadFailure::OutOfMemory;
+        return false;
+    }
+    if (!DecodeRows(&cinfo, &guard, image.m_ppRows)) {
+        problem = guard.Failure(stream, 0);
+        return false;
+    }
+    if (captureApp1) {
+        for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker != nullptr;
+             marker = marker->next) {
+            if (marker->marker == JPEG_APP0 + 1) {
+                app1.assign(marker->data, marker->data + marker->data_length);
+                break;
+            }
+        }
+        // Reads on to the end of the image data; without capture the
+        // decompressor is destroyed unfinished.
+        if (!FinishDecoding(&cinfo, &guard)) {
+            problem = guard.Failure(stream, 0);
+            return false;
+        }
+    }
+    problem = guard.Warnings();
     return true;
 }
 
@@ -125,39 +191,15 @@ bool Encode(jpeg_compress_struct* cinfo, JpegErrorManager* err, std::FILE* strea
 
 bool ReadJpeg(const std::string& name, Image& image, bool captureApp1, ByteBuffer& app1,
               std::uint64_t maxPictureBytes) {
-    std::FILE* stream = std::fopen(name.c_str(), "rb");
-    if (stream == nullptr) {
-        return false;
-    }
-    JpegErrorManager err{};
-    jpeg_decompress_struct cinfo{};
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = JpegJumpExit;
-    DecoderGuard guard{&cinfo, stream};
+    PictureBudget unbounded;
+    unbounded.MaxRepairBytes = UINT64_MAX;
+    ReadProblem problem;
+    return Decode(name, image, captureApp1, app1, maxPictureBytes, unbounded, problem);
+}
 
-    if (!StartDecoding(&cinfo, &err, stream, captureApp1, maxPictureBytes)) {
-        return false;
-    }
-    image.Create(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), ifRGB,
-                 st8, orBottomUp);
-    if (!image.IsValid() || !DecodeRows(&cinfo, &err, image.m_ppRows)) {
-        return false;
-    }
-    if (captureApp1) {
-        for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker != nullptr;
-             marker = marker->next) {
-            if (marker->marker == JPEG_APP0 + 1) {
-                app1.assign(marker->data, marker->data + marker->data_length);
-                break;
-            }
-        }
-        // Reads on to the end of the image data; without capture the
-        // decompressor is destroyed unfinished.
-        if (!FinishDecoding(&cinfo, &err)) {
-            return false;
-        }
-    }
-    return true;
+bool ReadJpeg(const std::string& name, Image& image, bool captureApp1, ByteBuffer& app1,
+              const PictureBudget& budget, ReadProblem& problem) {
+    return Decode(name, image, captureApp1, app1, kMaxPictureBytes, budget, problem);
 }
 
 bool WriteJpeg(const std::string& name, const Image& image, int quality, bool writeApp1,

@@ -1,0 +1,65 @@
+// libjpeg's error manager and progress monitor for a read whose outcome a user is told:
+// nothing is printed; a fatal error jumps back to the reader's target and is kept with
+// its code; warnings about damaged data are kept; a picture beyond the budget and a file
+// of too many scans are refused before their cost is paid. The JPEG reader and the
+// engine's statistics read both read through one.
+#pragma once
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include "imagefiles/picture_budget.h"
+#include "imagefiles/read_problem.h"
+
+namespace rastra {
+
+class JpegReadGuard {
+public:
+    explicit JpegReadGuard(const PictureBudget& budget) : m_Budget(budget) {}
+    JpegReadGuard(const JpegReadGuard&) = delete;
+    JpegReadGuard& operator=(const JpegReadGuard&) = delete;
+
+    // Before jpeg_create_decompress: installs the error manager and the progress monitor.
+    void Attach(jpeg_decompress_struct& cinfo);
+    // The target every libjpeg call of the read returns to on a fatal error (setjmp it in
+    // a frame whose locals need no destructor).
+    std::jmp_buf& Jump() { return m_Jump; }
+
+    // After jpeg_read_header: false, with the reason kept, for a picture beyond the budget.
+    bool AdmitsPicture(const jpeg_decompress_struct& cinfo);
+    // A refusal of the reader's own (such as a colour space it does not take).
+    void Refuse(ReadFailure kind) { m_Refusal = kind; }
+
+    // Why the read failed. stream (read again from offset start) names the format of a
+    // file that is not a JPEG and counts the scans of one that has too many; null skips that.
+    ReadProblem Failure(std::FILE* stream, long start) const;
+    // After a read that succeeded: None, or Damaged with what was wrong.
+    ReadProblem Warnings() const;
+
+private:
+    static void ErrorExit(j_common_ptr cinfo);
+    static void EmitMessage(j_common_ptr cinfo, int level);
+    static void Progress(j_common_ptr cinfo);
+
+    // First member: libjpeg hands the guard back as cinfo->err.
+    jpeg_error_mgr m_Errors{};
+    jpeg_progress_mgr m_Progress{};
+    std::jmp_buf m_Jump{};
+    PictureBudget m_Budget;
+    ReadFailure m_Refusal = ReadFailure::None;
+    unsigned long m_Width = 0, m_Height = 0;
+    int m_FatalCode = -1;
+    char m_FatalText[JMSG_LENGTH_MAX] = {};
+    bool m_SawEnd = false; // the data ended before the image did
+    int m_DamageCode = -1;
+    char m_DamageText[JMSG_LENGTH_MAX] = {};
+};
+
+// Counts the scans (SOS markers) of the JPEG stream from its current position: segments
+// are skipped by their lengths and entropy-coded data byte by byte, so a thumbnail inside
+// an APP1 segment is not counted. Stops at the end of the image or of the stream.
+unsigned long CountJpegScans(std::FILE* stream);
+
+} // namespace rastra
