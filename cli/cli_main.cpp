@@ -88,8 +88,12 @@ int main(int argc, char** argv) {
     const int threads = options.Threads > 0 ? options.Threads
                                             : cli::ThreadsPerFile(JPEG::AvailableProcessors(), jobs,
                                                                   requests.size());
-    for (cli::RepairRequest& r : requests)
+    rastra::PictureBudget budget;
+    budget.MaxPixels = static_cast<std::uint64_t>(options.MaxMegapixels) * 1000000;
+    for (cli::RepairRequest& r : requests) {
         r.Threads = threads;
+        r.Budget = budget;
+    }
     cli::RunInWorkers(
         requests.size(), jobs,
         [&](std::size_t i, cli::PermilleFn progress, void* handle) {

@@ -29,8 +29,9 @@ struct Options {
     OutputFormat Format = OutputFormat::Unset;
     int Quality = 100;
     bool KeepExif = true;
-    int Jobs = 0;    // 0: one per processor this process may run on
-    int Threads = 0; // per file; 0: the processors shared out among the files run at once
+    int Jobs = 0;          // 0: one per processor this process may run on
+    int Threads = 0;       // per file; 0: the processors shared out among the files run at once
+    int MaxMegapixels = 0; // 0: no limit but the repair's memory
     bool Force = false;
     bool Quiet = false;
     ImageTools Tools;

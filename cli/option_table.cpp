@@ -150,6 +150,10 @@ const OptionRow kRows[] = {
      "threads repairing each file (default: the processors\n"
      "shared out among the files repaired at once)",
      [](O& o, V v) { return Integer(o.Threads, v, 1, 1024); }},
+    {"max-megapixels", 0, "N", S::Running,
+     "refuse pictures larger than N megapixels (default: as\n"
+     "large as the repair's 1 GiB of working memory allows)",
+     [](O& o, V v) { return Integer(o.MaxMegapixels, v, 1, 1000000); }},
     {"quiet", 'q', nullptr, S::Running, "no progress bar",
      [](O& o, V) { return Flag(o.Quiet, true); }},
     {"help", 'h', nullptr, S::Running, "show this help and exit", nullptr, ParseStatus::Help},

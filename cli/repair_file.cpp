@@ -71,12 +71,16 @@ bool SaveResult(const RepairRequest& request, rastra::GDIImage& result,
 // With a stream, the render goes from the bottom line up and each finished band of lines is
 // written to the stream while the next ones render.
 std::string RepairPicture(const RepairRequest& request, rastra::GDIImage& picture,
-                          JPEG::DJpegMetrics metrics, BmpStream* stream, PermilleFn progress,
-                          void* handle) {
+                          JPEG::DJpegMetrics metrics, const rastra::ReadProblem& statistics,
+                          BmpStream* stream, PermilleFn progress, void* handle) {
     JPEG::DJpegFixer fixer;
     fixer.SetThreads(request.Threads);
-    if (!fixer.LoadPicture(picture, std::move(metrics)))
-        return "cannot read the block statistics";
+    fixer.SetBudget(request.Budget);
+    if (!fixer.LoadPicture(picture, std::move(metrics))) {
+        const rastra::ReadProblem& why =
+            fixer.LoadProblem().Refused() ? fixer.LoadProblem() : statistics;
+        return why.Refused() ? rastra::DescribeProblem(why) : "cannot read the block statistics";
+    }
 
     const SliderPositions& p = request.Positions;
     fixer.SetParameters(
@@ -104,16 +108,21 @@ std::string RepairPicture(const RepairRequest& request, rastra::GDIImage& pictur
 
 // Decodes the file and, with more than one thread, reads its block statistics alongside:
 // both read the same file, and neither needs the other.
+// Both read under the request's budget, so a file claiming a giant picture is refused by
+// each before either allocates its size.
 bool DecodeWithStatistics(const RepairRequest& request, rastra::SimpleImageLoader& loader,
-                          rastra::GDIImage& picture, JPEG::DJpegMetrics& metrics) {
+                          rastra::GDIImage& picture, JPEG::DJpegMetrics& metrics,
+                          rastra::ReadProblem& statistics) {
     bool decoded = false;
+    loader.SetBudget(request.Budget);
     auto decode = [&] { decoded = loader.Load(request.Input, picture, rastra::ffJPEG, true); };
     auto readStatistics = [&] {
         try {
-            if (!metrics.ReadJpegFile(request.Input))
+            if (!metrics.ReadJpegFile(request.Input, request.Budget, &statistics))
                 metrics = JPEG::DJpegMetrics();
         } catch (const std::bad_alloc&) {
             metrics = JPEG::DJpegMetrics();
+            statistics.Kind = rastra::ReadFailure::OutOfMemory;
         }
     };
     std::thread reader;
@@ -143,8 +152,14 @@ std::string Repair(const RepairRequest& request, PermilleFn progress, void* hand
     rastra::SimpleImageLoader loader;
     rastra::GDIImage picture;
     JPEG::DJpegMetrics metrics;
-    if (!DecodeWithStatistics(request, loader, picture, metrics))
-        return "not a JPEG file";
+    rastra::ReadProblem statistics;
+    if (!DecodeWithStatistics(request, loader, picture, metrics, statistics)) {
+        const rastra::ReadProblem& why = loader.LastProblem();
+        return why.Refused() ? rastra::DescribeProblem(why) : "not a JPEG file";
+    }
+    // Repaired as far as it decoded and saved, but reported: the lines after the damage
+    // are guesses of the decoder's.
+    const rastra::ReadProblem damage = loader.LastProblem();
     rastra::ByteBuffer exif;
     loader.GetApp1(exif);
 
@@ -162,19 +177,20 @@ std::string Repair(const RepairRequest& request, PermilleFn progress, void* hand
     std::unique_ptr<BmpStream> stream;
     if (request.Format == OutputFormat::Bmp && !tools)
         stream = std::make_unique<BmpStream>(request.Output);
-    if (std::string failure =
-            RepairPicture(request, picture, std::move(metrics), stream.get(), progress, handle);
+    if (std::string failure = RepairPicture(request, picture, std::move(metrics), statistics,
+                                            stream.get(), progress, handle);
         !failure.empty())
         return failure;
     if (stream)
-        return stream->Finish() ? std::string() : "cannot write " + request.Output;
+        return stream->Finish() ? rastra::DescribeProblem(damage)
+                                : "cannot write " + request.Output;
 
     if (std::string failure = ApplyImageTools(request.Tools, picture); !failure.empty())
         return failure;
 
     if (!SaveResult(request, picture, exif))
         return "cannot write " + request.Output;
-    return {};
+    return rastra::DescribeProblem(damage);
 }
 
 } // namespace

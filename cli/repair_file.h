@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/cli_options.h"
+#include "imagefiles/picture_budget.h"
 
 namespace cli {
 
@@ -17,14 +18,16 @@ struct RepairRequest {
     std::uint32_t Seed = 1;
     int Quality = 100;
     bool KeepExif = true;
-    ImageTools Tools; // applied to the repaired picture before it is saved
-    int Threads = 1;  // threads of the engine for this file
+    ImageTools Tools;             // applied to the repaired picture before it is saved
+    int Threads = 1;              // threads of the engine for this file
+    rastra::PictureBudget Budget; // pictures beyond it are refused before they are decoded
 };
 
 // Receives the share of the file done so far, 0..1000, each time it grows.
 using PermilleFn = void (*)(void* handle, int permille);
 
-// Returns an empty string on success, else the reason in a user's words.
+// Returns an empty string on success, else the reason in a user's words. A damaged JPEG is
+// repaired and saved as far as it decodes, and its damage returned as the failure.
 std::string RepairFile(const RepairRequest& request, PermilleFn progress, void* handle);
 
 } // namespace cli

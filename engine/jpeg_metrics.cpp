@@ -51,7 +51,7 @@ bool DecodeStatistics(std::FILE* stream, Grid& grid, rastra::JpegReadGuard& guar
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    jpeg_create_decompress(&cinfo);
+    guard.Create(cinfo);
     jpeg_stdio_src(&cinfo, stream);
     jpeg_read_header(&cinfo, TRUE);
 

@@ -31,6 +31,10 @@ void JpegReadGuard::Attach(jpeg_decompress_struct& cinfo) {
     cinfo.err = jpeg_std_error(&m_Errors);
     m_Errors.error_exit = ErrorExit;
     m_Errors.emit_message = EmitMessage;
+}
+
+void JpegReadGuard::Create(jpeg_decompress_struct& cinfo) {
+    jpeg_create_decompress(&cinfo);
     m_Progress.progress_monitor = Progress;
     cinfo.progress = &m_Progress;
 }

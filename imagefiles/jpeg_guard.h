@@ -21,8 +21,11 @@ public:
     JpegReadGuard(const JpegReadGuard&) = delete;
     JpegReadGuard& operator=(const JpegReadGuard&) = delete;
 
-    // Before jpeg_create_decompress: installs the error manager and the progress monitor.
+    // Before anything else: installs the error manager.
     void Attach(jpeg_decompress_struct& cinfo);
+    // In place of jpeg_create_decompress (which clears the progress monitor): creates the
+    // decompressor and installs the progress monitor that counts scans.
+    void Create(jpeg_decompress_struct& cinfo);
     // The target every libjpeg call of the read returns to on a fatal error (setjmp it in
     // a frame whose locals need no destructor).
     std::jmp_buf& Jump() { return m_Jump; }

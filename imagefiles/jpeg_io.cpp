@@ -58,7 +58,7 @@ bool StartDecoding(jpeg_decompress_struct* cinfo, JpegReadGuard* guard, std::FIL
     if (setjmp(guard->Jump())) {
         return false;
     }
-    jpeg_create_decompress(cinfo);
+    guard->Create(*cinfo);
     jpeg_stdio_src(cinfo, stream);
     if (captureApp1) {
         jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);

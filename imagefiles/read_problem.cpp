@@ -9,7 +9,8 @@ std::string DescribeProblem(const ReadProblem& p) {
     case ReadFailure::None:
         return {};
     case ReadFailure::CannotOpen:
-        return p.Detail.empty() ? "cannot open the file" : "cannot open the file: " + p.Detail;
+        return p.Detail.empty() ? "cannot open the file"
+                                : "cannot open the file (" + p.Detail + ")";
     case ReadFailure::Empty:
         return "empty file";
     case ReadFailure::NotJpeg:

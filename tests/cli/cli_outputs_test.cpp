@@ -190,8 +190,8 @@ TEST_F(CliTest, BadInputsAreReportedOneLineEachAndTheOthersAreRepaired) {
     EXPECT_EQ(r.Exit, 1);
     for (const std::string& line :
          {missing.string() + ": cannot open the file (No such file or directory)",
-          text.string() + ": not a JPEG file", png.string() + ": not a JPEG file",
-          rgb.string() + ": cannot read the block statistics",
+          text.string() + ": not a JPEG file", png.string() + ": not a JPEG file: it is a PNG file",
+          rgb.string() + ": RGB-coded JPEG files are not supported",
           (m_Dir / "folder.jpg").string() + ": is a directory, not a JPEG file"})
         EXPECT_NE(r.Err.find("quellmark-cli: " + line + "\n"), std::string::npos) << r.Err;
     EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 5) << r.Err;
