@@ -20,6 +20,14 @@ std::string FileSystemName(const QString& name) {
     return QFile::encodeName(name).toStdString();
 }
 
+// The message's first line stays as it always was; the reason, when there is one, follows
+// on a line of its own.
+QString WithReason(const char* message, const rastra::ReadProblem& problem) {
+    const std::string reason = problem.Refused() ? rastra::DescribeProblem(problem) : "";
+    return reason.empty() ? QString(message)
+                          : QString(message) + "\n" + QString::fromStdString(reason);
+}
+
 } // namespace
 
 void TMainForm::AcOpenExecute() {
@@ -43,7 +51,7 @@ void TMainForm::OpenFile(const QString& fileName) {
 
     if (!loader.Load(FileSystemName(fileName), picture, rastra::ffByName, true)) {
         m_vExif = shownExif;
-        TeMessage1.Execute("Error loading image");
+        TeMessage1.Execute(WithReason("Error loading image", loader.LastProblem()));
         return;
     }
     loader.GetApp1(m_vExif);
@@ -56,7 +64,7 @@ void TMainForm::OpenFile(const QString& fileName) {
         !m_Fixer.LoadPicture(picture, FileSystemName(fileName))) {
         m_vExif = shownExif;
         cursor.Restore();
-        TeMessage1.Execute("Error loading image.");
+        TeMessage1.Execute(WithReason("Error loading image.", m_Fixer.LoadProblem()));
         return;
     }
 

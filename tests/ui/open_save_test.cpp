@@ -2,6 +2,7 @@
 // leaving everything as it was, and saving as BMP, JPEG (with the EXIF block and the
 // JPEG parameters dialog) and PNG under the naming rules.
 
+#include "crafted_jpeg.h"
 #include "tests/ui/ui_fixture.h"
 
 #include "engine/gaussian_noise.h"
@@ -128,13 +129,41 @@ TEST_F(OpenSaveTest, FailedOpensLeaveEverythingAsItWas) {
     ASSERT_TRUE(writer.Save(Native(Path("fake.png")), other, rastra::ffPNG, 100, false));
     ASSERT_TRUE(QFile::rename(Path("fake.png"), Path("fake.jpg")));
     ASSERT_TRUE(writer.Save(Native(Path("plain.bmp")), other, rastra::ffBMP, 100, false));
+    // Files that lie about their size or scans are refused at the header, with the reason
+    // on a second line.
+    const std::string progressive = crafted::Encode(40, 32, crafted::Coding::YCbCr, true);
+    const std::string jpeg = crafted::Encode(40, 32, crafted::Coding::YCbCr);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } crafts[] = {
+        {"huge.jpg", crafted::WithFrameSize(progressive, 65500, 65500)},
+        {"scans.jpg", crafted::WithScans(progressive, 20000)},
+        {"cmyk.jpg", crafted::Encode(16, 16, crafted::Coding::Cmyk)},
+        {"rgb.jpg", crafted::Encode(16, 16, crafted::Coding::Rgb)},
+        {"header.jpg", jpeg.substr(0, 90)},
+        {"empty.jpg", ""},
+    };
+    for (const auto& c : crafts) {
+        QFile out(Path(c.name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes.data(), static_cast<qint64>(c.bytes.size()));
+    }
     const struct {
         QString file;
         const char* message;
     } cases[] = {
-        {Path("fake.jpg"), "Error loading image"},
-        {Path("missing.jpg"), "Error loading image"},
-        {Path("plain.bmp"), "Error loading image."},
+        {Path("fake.jpg"), "Error loading image\nnot a JPEG file: it is a PNG file"},
+        {Path("missing.jpg"),
+         "Error loading image\ncannot open the file (No such file or directory)"},
+        {Path("plain.bmp"), "Error loading image.\nnot a JPEG file: it is a BMP file"},
+        {Path("huge.jpg"),
+         "Error loading image\npicture too large (65500 x 65500, limit 153 megapixels)"},
+        {Path("scans.jpg"), "Error loading image\ntoo many scans (20000, limit 500)"},
+        {Path("cmyk.jpg"), "Error loading image\nCMYK JPEG files are not supported"},
+        {Path("rgb.jpg"), "Error loading image.\nRGB-coded JPEG files are not supported"},
+        {Path("header.jpg"), "Error loading image\ntruncated"},
+        {Path("empty.jpg"), "Error loading image\nempty file"},
     };
     rastra::GDIImage shownSource;
     shownSource.Assign(*SrcImgForm->m_pImage);
@@ -145,7 +174,7 @@ TEST_F(OpenSaveTest, FailedOpensLeaveEverythingAsItWas) {
         SCOPED_TRACE(c.file.toStdString());
         m_messages.clear();
         OpenThroughDialog(c.file);
-        EXPECT_EQ(m_messages, QStringList{c.message});
+        EXPECT_EQ(m_messages, QStringList{QString::fromUtf8(c.message)});
         EXPECT_TRUE(SamePixels(*SrcImgForm->m_pImage, shownSource));
         EXPECT_TRUE(SamePixels(*TrgImgForm->m_pImage, shownResult));
         EXPECT_EQ(SrcImgForm->Caption(), "Source Image (120%)");
@@ -161,6 +190,25 @@ TEST_F(OpenSaveTest, FailedOpensLeaveEverythingAsItWas) {
     MainForm->FilterClick();
     EXPECT_TRUE(m_messages.isEmpty());
     EXPECT_TRUE(SamePixels(*TrgImgForm->m_pImage, *EngineResult(good, 20, 20, 0, 4)));
+}
+
+// Data that ends early or is corrupt decodes as far as it goes, the rest grey: such a file
+// opens like any other and is repaired at once.
+TEST_F(OpenSaveTest, DamagedFilesOpenWithoutAMessage) {
+    const std::string jpeg = crafted::Encode(64, 48, crafted::Coding::YCbCr);
+    for (const auto& [name, bytes] : {std::pair{"cut.jpg", jpeg.substr(0, jpeg.size() / 2)},
+                                      std::pair{"corrupt.jpg", crafted::WithCorruptData(jpeg)}}) {
+        SCOPED_TRACE(name);
+        QFile out(Path(name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        out.close();
+        m_messages.clear();
+        OpenThroughDialog(Path(name));
+        EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join("|").toStdString();
+        EXPECT_EQ(SrcImgForm->m_pImage->m_nWidth, 64);
+        EXPECT_EQ(TrgImgForm->m_pImage->m_nHeight, 48);
+    }
 }
 
 TEST_F(OpenSaveTest, SaveWritesTheChosenTypeUnderTheRuleName) {
