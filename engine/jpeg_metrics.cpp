@@ -15,6 +15,7 @@
 
 #include <jpeglib.h>
 
+#include "engine/file_coefficients.h"
 #include "imagefiles/jpeg_guard.h"
 
 namespace JPEG {
@@ -43,7 +44,8 @@ const JQUANT_TBL* QuantisationTable(const jpeg_decompress_struct& cinfo) {
 // Fills grid from the stream. The jump back from a fatal error lands in this frame, where
 // only trivially destructible locals live; the grid and the guard belong to the caller,
 // which drops the grid when this returns false.
-bool DecodeStatistics(std::FILE* stream, Grid& grid, rastra::JpegReadGuard& guard) {
+bool DecodeStatistics(std::FILE* stream, Grid& grid, rastra::JpegReadGuard& guard,
+                      FileCoefficients* keep) {
     // Zeroed, so that releasing it is safe even when creating it failed part way.
     jpeg_decompress_struct cinfo{};
     guard.Attach(cinfo);
@@ -94,6 +96,9 @@ bool DecodeStatistics(std::FILE* stream, Grid& grid, rastra::JpegReadGuard& guar
         }
     }
 
+    if (keep != nullptr)
+        keep->Capture(cinfo, arrays);
+
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     return true;
@@ -110,7 +115,7 @@ bool DJpegMetrics::ReadJpegStream(std::FILE* stream) {
 }
 
 bool DJpegMetrics::ReadJpegFile(const std::string& fileName, const rastra::PictureBudget& budget,
-                                rastra::ReadProblem* problem) {
+                                rastra::ReadProblem* problem, FileCoefficients* keep) {
     std::FILE* stream = std::fopen(fileName.c_str(), "rb");
     if (stream == nullptr) {
         if (problem != nullptr) {
@@ -120,19 +125,19 @@ bool DJpegMetrics::ReadJpegFile(const std::string& fileName, const rastra::Pictu
         }
         return false;
     }
-    const bool result = ReadJpegStream(stream, budget, problem);
+    const bool result = ReadJpegStream(stream, budget, problem, keep);
     std::fclose(stream);
     return result;
 }
 
 bool DJpegMetrics::ReadJpegStream(std::FILE* stream, const rastra::PictureBudget& budget,
-                                  rastra::ReadProblem* problem) {
+                                  rastra::ReadProblem* problem, FileCoefficients* keep) {
     if (stream == nullptr)
         return false;
     const long start = std::ftell(stream);
     rastra::JpegReadGuard guard(budget);
     Grid grid;
-    const bool read = DecodeStatistics(stream, grid, guard);
+    const bool read = DecodeStatistics(stream, grid, guard, keep);
     if (problem != nullptr)
         *problem = read ? guard.Warnings() : guard.Failure(stream, start);
     if (!read)

@@ -15,6 +15,8 @@
 
 namespace JPEG {
 
+class FileCoefficients;
+
 enum BlockTypeEnum { Flat = 0, Textured = 1, Detailed = 2, Outside = 3 };
 
 // Result of classifying one block.
@@ -35,11 +37,12 @@ public:
     bool ReadJpegStream(std::FILE* stream);
     // The same reads under a budget (the default one above): a picture beyond it is
     // refused before its coefficients are read. problem, when given, says why a read
-    // failed, or after one that succeeded whether the data was damaged.
+    // failed, or after one that succeeded whether the data was damaged. keep, when given,
+    // receives every component's coefficients (or the reason they are not held).
     bool ReadJpegFile(const std::string& fileName, const rastra::PictureBudget& budget,
-                      rastra::ReadProblem* problem);
+                      rastra::ReadProblem* problem, FileCoefficients* keep = nullptr);
     bool ReadJpegStream(std::FILE* stream, const rastra::PictureBudget& budget,
-                        rastra::ReadProblem* problem);
+                        rastra::ReadProblem* problem, FileCoefficients* keep = nullptr);
 
     // Outside with count 0 off the grid. Inline: the stages look blocks up all the time.
     BlockTypeEnum BlockClassAt(int column, int row, int* count = nullptr) const {

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/file_coefficients.h"
+
+// The faithful step: after a repair, the picture is brought back into the quantisation
+// intervals of the file it was decoded from, so that it stays a picture that file could
+// have been made from. Each block's DCT coefficients are clamped to within a fraction of a
+// quantiser step of the file's own; what lies inside is kept as the repair made it.
+
+namespace rastra {
+class Image;
+}
+
+namespace JPEG {
+
+struct FaithfulOptions {
+    // The interval's width in quantiser steps, centred on the file's coefficient: 1 allows
+    // everything that quantises to it, 0 gives the plain decoding back.
+    double Interval = 0.5;
+};
+
+// picture: 3 bytes a pixel (ifRGB or ifBGR, st8), either row order, the file's size.
+// threads: 0 for one per processor. The result is the same to the byte for every count.
+// false, with the picture untouched, when it does not match the file or nothing is held.
+bool ApplyFaithfulStep(rastra::Image& picture, const FileCoefficients& file,
+                       const FaithfulOptions& options, int threads);
+// The same for the MCUs that meet the inclusive rectangle x0..x1, y0..y1 (clamped to the
+// picture); pixels of those MCUs outside the rectangle are written too.
+bool ApplyFaithfulStepRect(rastra::Image& picture, const FileCoefficients& file,
+                           const FaithfulOptions& options, int threads, int x0, int y0, int x1,
+                           int y1);
+
+} // namespace JPEG

@@ -1,0 +1,560 @@
+#include "engine/faithful_step.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+
+#include "engine/block_dct.h"
+#include "engine/file_coefficients.h"
+#include "engine/jpeg_metrics.h"
+#include "imaging/image.h"
+#include "test_jpeg.h"
+
+namespace {
+
+using JPEG::ComponentCoefficients;
+using JPEG::FaithfulOptions;
+using JPEG::FileCoefficients;
+
+// ---- the transform ----------------------------------------------------------------------
+
+// The same sums in the same order, one float at a time: the vectorised transform must give
+// these bits exactly.
+void ScalarForward(const float in[64], float out[64]) {
+    float t[64];
+    for (int u = 0; u < 8; ++u)
+        for (int x = 0; x < 8; ++x) {
+            float sum = JPEG::kDctBasis[u][0] * in[x];
+            for (int y = 1; y < 8; ++y)
+                sum = sum + JPEG::kDctBasis[u][y] * in[8 * y + x];
+            t[8 * u + x] = sum;
+        }
+    for (int u = 0; u < 8; ++u)
+        for (int v = 0; v < 8; ++v) {
+            float sum = t[8 * u] * JPEG::kDctBasis[v][0];
+            for (int x = 1; x < 8; ++x)
+                sum = sum + t[8 * u + x] * JPEG::kDctBasis[v][x];
+            out[8 * u + v] = sum;
+        }
+}
+
+void ScalarInverse(const float in[64], float out[64]) {
+    float t[64];
+    for (int y = 0; y < 8; ++y)
+        for (int v = 0; v < 8; ++v) {
+            float sum = JPEG::kDctBasis[0][y] * in[v];
+            for (int u = 1; u < 8; ++u)
+                sum = sum + JPEG::kDctBasis[u][y] * in[8 * u + v];
+            t[8 * y + v] = sum;
+        }
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            float sum = t[8 * y] * JPEG::kDctBasis[0][x];
+            for (int v = 1; v < 8; ++v)
+                sum = sum + t[8 * y + v] * JPEG::kDctBasis[v][x];
+            out[8 * y + x] = sum;
+        }
+}
+
+double Basis(int u, int x) {
+    const double pi = 3.14159265358979323846;
+    return (u == 0 ? std::sqrt(0.5) : 1.0) / 2.0 * std::cos((2 * x + 1) * u * pi / 16.0);
+}
+
+TEST(BlockDct, BitsFixedAndCloseToTheExactTransform) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> value(-128.0f, 127.0f);
+    for (int trial = 0; trial < 200; ++trial) {
+        float in[64], fast[64], plain[64], back[64], plainBack[64];
+        for (float& v : in)
+            v = value(random);
+        JPEG::ForwardDct8x8(in, fast);
+        ScalarForward(in, plain);
+        ASSERT_EQ(0, std::memcmp(fast, plain, sizeof fast));
+        JPEG::InverseDct8x8(fast, back);
+        ScalarInverse(fast, plainBack);
+        ASSERT_EQ(0, std::memcmp(back, plainBack, sizeof back));
+        for (int u = 0; u < 8; ++u)
+            for (int v = 0; v < 8; ++v) {
+                double exact = 0.0;
+                for (int y = 0; y < 8; ++y)
+                    for (int x = 0; x < 8; ++x)
+                        exact += Basis(u, y) * Basis(v, x) * in[8 * y + x];
+                ASSERT_NEAR(exact, fast[8 * u + v], 1e-3);
+            }
+        for (int i = 0; i < 64; ++i)
+            ASSERT_NEAR(in[i], back[i], 1e-3);
+    }
+    for (int u = 0; u < 8; ++u)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(static_cast<float>(Basis(u, x)), JPEG::kDctBasis[u][x]);
+}
+
+// ---- hand-made files ---------------------------------------------------------------------
+
+std::unique_ptr<rastra::SimpleImage> Picture(int width, int height, int format = rastra::ifRGB) {
+    auto picture = std::make_unique<rastra::SimpleImage>();
+    picture->Create(width, height, format, rastra::st8, rastra::orTopDown);
+    return picture;
+}
+
+void Fill(rastra::Image& picture, unsigned char r, unsigned char g, unsigned char b) {
+    for (int y = 0; y < picture.m_nHeight; ++y)
+        for (int x = 0; x < picture.m_nWidth; ++x) {
+            unsigned char* p = picture.LineFromTop(y) + 3 * x;
+            p[0] = r;
+            p[1] = g;
+            p[2] = b;
+        }
+}
+
+// A component whose blocks all hold `block` and whose table is q everywhere.
+ComponentCoefficients Component(int xGroup, int yGroup, int blocksAcross, int blocksDown, int q,
+                                const std::vector<std::int16_t>& block) {
+    ComponentCoefficients c;
+    c.XGroup = xGroup;
+    c.YGroup = yGroup;
+    c.WidthInBlocks = blocksAcross;
+    c.HeightInBlocks = blocksDown;
+    std::fill(std::begin(c.Quantisation), std::end(c.Quantisation), static_cast<std::uint16_t>(q));
+    for (int i = 0; i < blocksAcross * blocksDown; ++i)
+        c.Append(block.data());
+    return c;
+}
+
+std::vector<std::int16_t> Dc(int value) {
+    std::vector<std::int16_t> block(64, 0);
+    block[0] = static_cast<std::int16_t>(value);
+    return block;
+}
+
+// A flat grey 138 has Y - 128 = 10 and a DC of 80; with a table of 10 the file's DC of 8
+// holds it, with the interval [75, 85].
+TEST(FaithfulStep, ACoefficientInsideItsIntervalIsUntouched) {
+    auto holder = Picture(8, 8);
+    rastra::SimpleImage& picture = *holder;
+    Fill(picture, 138, 138, 138);
+    FileCoefficients file;
+    ASSERT_TRUE(file.Set(8, 8, {Component(1, 1, 1, 1, 10, Dc(8))}));
+    ASSERT_TRUE(JPEG::ApplyFaithfulStep(picture, file, FaithfulOptions{}, 1));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 24; ++x)
+            ASSERT_EQ(138, picture.LineFromTop(y)[x]);
+}
+
+struct ClampCase {
+    int fileDc;
+    int expected; // every channel of every pixel
+};
+
+TEST(FaithfulStep, ACoefficientOutsideIsClampedToTheNearerBound) {
+    // DC 10 x 10: bounds [97.5, 102.5], the picture's 80 goes to 97.5, +2.1875 a pixel;
+    // DC 5: bounds [47.5, 52.5], 80 goes to 52.5, -3.4375 a pixel.
+    for (const ClampCase& test : {ClampCase{10, 140}, ClampCase{5, 135}, ClampCase{8, 138}}) {
+        auto holder = Picture(8, 8, rastra::ifBGR);
+        rastra::SimpleImage& picture = *holder;
+        Fill(picture, 138, 138, 138);
+        FileCoefficients file;
+        ASSERT_TRUE(file.Set(8, 8, {Component(1, 1, 1, 1, 10, Dc(test.fileDc))}));
+        ASSERT_TRUE(JPEG::ApplyFaithfulStep(picture, file, FaithfulOptions{}, 1));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 24; ++x)
+                ASSERT_EQ(test.expected, picture.LineFromTop(y)[x]) << test.fileDc;
+    }
+    // One AC coefficient (row 0, column 1) of 2 x 10: the flat block's 0 goes to the lower
+    // bound 17.5, a horizontal cosine.
+    auto holder = Picture(8, 8);
+    rastra::SimpleImage& picture = *holder;
+    Fill(picture, 138, 138, 138);
+    std::vector<std::int16_t> block = Dc(8);
+    block[1] = 2;
+    FileCoefficients file;
+    ASSERT_TRUE(file.Set(8, 8, {Component(1, 1, 1, 1, 10, block)}));
+    ASSERT_TRUE(JPEG::ApplyFaithfulStep(picture, file, FaithfulOptions{}, 1));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const long expected = std::lround(138.0 + 17.5 * Basis(0, y) * Basis(1, x));
+            ASSERT_EQ(expected, picture.LineFromTop(y)[3 * x]) << x << "," << y;
+        }
+}
+
+struct Sampling {
+    const char* name;
+    int xGroup, yGroup; // of the chroma
+};
+
+const Sampling kSamplings[] = {
+    {"4:4:4", 1, 1}, {"4:2:2", 2, 1}, {"4:2:0", 2, 2}, {"4:4:0", 1, 2}, {"4:1:1", 4, 1}};
+
+// The Cb of one chroma block moved: exactly the pixels of its group change, by the same.
+TEST(FaithfulStep, AChromaChangeSpreadsOverItsGroup) {
+    for (const Sampling& s : kSamplings) {
+        const int mcuW = 8 * s.xGroup, mcuH = 8 * s.yGroup;
+        const int width = 2 * mcuW, height = 2 * mcuH;
+        auto holder = Picture(width, height);
+        rastra::SimpleImage& picture = *holder;
+        Fill(picture, 128, 128, 128); // Y, Cb and Cr all 128: every DC 0
+        std::vector<ComponentCoefficients> components;
+        components.push_back(Component(1, 1, width / 8, height / 8, 4, Dc(0)));
+        ComponentCoefficients cb = Component(s.xGroup, s.yGroup, 1, 0, 4, Dc(0));
+        cb.WidthInBlocks = 2;
+        cb.HeightInBlocks = 2;
+        cb.Append(Dc(5).data()); // block (0, 0): DC 20 wanted, the interval ends at 19
+        for (int i = 0; i < 3; ++i)
+            cb.Append(Dc(0).data());
+        components.push_back(cb);
+        components.push_back(Component(s.xGroup, s.yGroup, 2, 2, 4, Dc(0)));
+        FileCoefficients file;
+        ASSERT_TRUE(file.Set(width, height, std::move(components))) << s.name;
+        ASSERT_EQ(mcuW, file.McuWidth());
+        ASSERT_EQ(mcuH, file.McuHeight());
+        ASSERT_TRUE(JPEG::ApplyFaithfulStep(picture, file, FaithfulOptions{}, 1));
+        // Cb + 18 / 8 = 2.25: blue + 1.772 x 2.25 = 3.99 -> 132, green - 0.344 x 2.25 -> 127.
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const unsigned char* p = picture.LineFromTop(y) + 3 * x;
+                const bool inGroup = x < mcuW && y < mcuH;
+                ASSERT_EQ(128, p[0]) << s.name << " " << x << "," << y;
+                ASSERT_EQ(inGroup ? 127 : 128, p[1]) << s.name << " " << x << "," << y;
+                ASSERT_EQ(inGroup ? 132 : 128, p[2]) << s.name << " " << x << "," << y;
+            }
+    }
+}
+
+// ---- against a plain projection in double precision ---------------------------------------
+
+struct Ycc {
+    double v[3];
+};
+
+Ycc ToYcc(const unsigned char* p) {
+    const double r = p[0], g = p[1], b = p[2];
+    return {{0.299 * r + 0.587 * g + 0.114 * b, -0.16874 * r - 0.33126 * g + 0.5 * b + 128.0,
+             0.5 * r - 0.41869 * g - 0.08131 * b + 128.0}};
+}
+
+// Every component's samples over its whole block grid from the edge-repeated picture, each
+// block clamped, the change spread over the groups, in doubles.
+std::vector<unsigned char> PlainProjection(const rastra::Image& picture,
+                                           const FileCoefficients& file, double interval) {
+    const int width = picture.m_nWidth, height = picture.m_nHeight;
+    std::vector<Ycc> ycc(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            ycc[static_cast<std::size_t>(y) * width + x] = ToYcc(picture.LineFromTop(y) + 3 * x);
+    std::vector<Ycc> out = ycc;
+    for (int i = 0; i < file.Components(); ++i) {
+        const ComponentCoefficients& c = file.Component(i);
+        for (int by = 0; by < c.HeightInBlocks; ++by)
+            for (int bx = 0; bx < c.WidthInBlocks; ++bx) {
+                double s[64], change[64];
+                for (int v = 0; v < 8; ++v)
+                    for (int u = 0; u < 8; ++u) {
+                        double sum = 0.0;
+                        for (int gy = 0; gy < c.YGroup; ++gy)
+                            for (int gx = 0; gx < c.XGroup; ++gx) {
+                                const int x = std::min((bx * 8 + u) * c.XGroup + gx, width - 1);
+                                const int y = std::min((by * 8 + v) * c.YGroup + gy, height - 1);
+                                sum += ycc[static_cast<std::size_t>(y) * width + x].v[i];
+                            }
+                        s[8 * v + u] = sum / (c.XGroup * c.YGroup) - 128.0;
+                    }
+                std::int16_t coefficients[64];
+                c.Block(bx, by, coefficients);
+                for (int k = 0; k < 64; ++k) {
+                    double f = 0.0;
+                    for (int y = 0; y < 8; ++y)
+                        for (int x = 0; x < 8; ++x)
+                            f += Basis(k / 8, y) * Basis(k % 8, x) * s[8 * y + x];
+                    const double q = c.Quantisation[k];
+                    const double low = (coefficients[k] - interval / 2) * q;
+                    const double high = (coefficients[k] + interval / 2) * q;
+                    change[k] = std::clamp(f, low, high) - f;
+                }
+                for (int v = 0; v < 8; ++v)
+                    for (int u = 0; u < 8; ++u) {
+                        double d = 0.0;
+                        for (int k = 0; k < 64; ++k)
+                            d += Basis(k / 8, v) * Basis(k % 8, u) * change[k];
+                        for (int gy = 0; gy < c.YGroup; ++gy)
+                            for (int gx = 0; gx < c.XGroup; ++gx) {
+                                const int x = (bx * 8 + u) * c.XGroup + gx;
+                                const int y = (by * 8 + v) * c.YGroup + gy;
+                                if (x < width && y < height)
+                                    out[static_cast<std::size_t>(y) * width + x].v[i] += d;
+                            }
+                    }
+            }
+    }
+    std::vector<unsigned char> bytes;
+    auto byte = [](double v) {
+        return static_cast<unsigned char>(std::clamp(std::floor(v + 0.5), 0.0, 255.0));
+    };
+    for (const Ycc& p : out) {
+        const double y = p.v[0], cb = p.v[1] - 128.0, cr = p.v[2] - 128.0;
+        bytes.push_back(byte(y + 1.402 * cr));
+        bytes.push_back(byte(y - 0.34414 * cb - 0.71414 * cr));
+        bytes.push_back(byte(y + 1.772 * cb));
+    }
+    return bytes;
+}
+
+// A noisy picture and coefficients near what it holds, so that some fall inside their
+// intervals and some outside.
+struct RandomCase {
+    std::unique_ptr<rastra::SimpleImage> picture;
+    FileCoefficients file;
+};
+
+RandomCase MakeRandomCase(int width, int height, int xGroup, int yGroup, bool grey, unsigned seed) {
+    RandomCase result;
+    result.picture = Picture(width, height);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> pixel(0, 255), coefficient(-6, 6), table(1, 30);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width * 3; ++x) {
+            const int smooth = (x / 3 + y) * 3 % 256; // a ramp with noise on it
+            result.picture->LineFromTop(y)[x] =
+                static_cast<unsigned char>(std::clamp(smooth + pixel(random) / 4 - 32, 0, 255));
+        }
+    const int mcuW = grey ? 8 : 8 * xGroup, mcuH = grey ? 8 : 8 * yGroup;
+    const int mcusAcross = (width + mcuW - 1) / mcuW, mcusDown = (height + mcuH - 1) / mcuH;
+    std::vector<ComponentCoefficients> components;
+    for (int i = 0; i < (grey ? 1 : 3); ++i) {
+        ComponentCoefficients c;
+        c.XGroup = i == 0 ? 1 : xGroup;
+        c.YGroup = i == 0 ? 1 : yGroup;
+        // As libjpeg counts them: the blocks that hold samples of the picture.
+        const int samplesAcross = (width + c.XGroup - 1) / c.XGroup;
+        const int samplesDown = (height + c.YGroup - 1) / c.YGroup;
+        c.WidthInBlocks = (samplesAcross + 7) / 8;
+        c.HeightInBlocks = (samplesDown + 7) / 8;
+        EXPECT_LE(c.WidthInBlocks, mcusAcross * mcuW / c.XGroup / 8);
+        EXPECT_LE(c.HeightInBlocks, mcusDown * mcuH / c.YGroup / 8);
+        for (int k = 0; k < 64; ++k)
+            c.Quantisation[k] = static_cast<std::uint16_t>(table(random));
+        for (int b = 0; b < c.WidthInBlocks * c.HeightInBlocks; ++b) {
+            std::int16_t block[64];
+            for (int k = 0; k < 64; ++k)
+                block[k] = static_cast<std::int16_t>(k == 0 ? coefficient(random) * 4
+                                                            : coefficient(random));
+            c.Append(block);
+        }
+        components.push_back(std::move(c));
+    }
+    EXPECT_TRUE(result.file.Set(width, height, std::move(components)));
+    return result;
+}
+
+std::vector<unsigned char> Bytes(const rastra::Image& picture) {
+    std::vector<unsigned char> bytes;
+    for (int y = 0; y < picture.m_nHeight; ++y)
+        bytes.insert(bytes.end(), picture.LineFromTop(y),
+                     picture.LineFromTop(y) + 3 * picture.m_nWidth);
+    return bytes;
+}
+
+// Sizes that are not multiples of the MCU, for every sampling and grey: the projection
+// in floats agrees with the plain one in doubles to within one level, and nearly always
+// exactly.
+TEST(FaithfulStep, MatchesThePlainProjectionAtEverySamplingAndEdge) {
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{37, 29}, Size{8, 8}, Size{1, 1}, Size{50, 17}})
+        for (int variant = 0; variant <= 5; ++variant) {
+            const bool grey = variant == 5;
+            const Sampling& s = kSamplings[grey ? 0 : variant];
+            RandomCase test = MakeRandomCase(size.width, size.height, s.xGroup, s.yGroup, grey,
+                                             static_cast<unsigned>(size.width * 31 + variant));
+            const std::vector<unsigned char> expected =
+                PlainProjection(*test.picture, test.file, 0.5);
+            const std::vector<unsigned char> before = Bytes(*test.picture);
+            ASSERT_TRUE(JPEG::ApplyFaithfulStep(*test.picture, test.file, FaithfulOptions{}, 1));
+            const std::vector<unsigned char> got = Bytes(*test.picture);
+            ASSERT_EQ(expected.size(), got.size());
+            int off = 0, changed = 0;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                ASSERT_LE(std::abs(expected[i] - got[i]), 1)
+                    << (grey ? "grey" : s.name) << " " << size.width << "x" << size.height;
+                off += expected[i] != got[i];
+                changed += before[i] != got[i];
+            }
+            EXPECT_LE(off * 100, static_cast<int>(got.size())) << s.name;
+            if (size.width > 8) {
+                EXPECT_GT(changed, 0) << s.name; // the case does exercise the clamping
+            }
+        }
+}
+
+TEST(FaithfulStep, SameBytesForEveryThreadCount) {
+    for (const Sampling& s : kSamplings) {
+        std::vector<unsigned char> first;
+        for (int threads : {1, 2, 3, 16}) {
+            RandomCase test = MakeRandomCase(203, 157, s.xGroup, s.yGroup, false, 99);
+            ASSERT_TRUE(
+                JPEG::ApplyFaithfulStep(*test.picture, test.file, FaithfulOptions{}, threads));
+            const std::vector<unsigned char> got = Bytes(*test.picture);
+            if (first.empty()) {
+                first = got;
+                continue;
+            }
+            ASSERT_EQ(first, got) << s.name << " with " << threads << " threads";
+        }
+    }
+}
+
+TEST(FaithfulStep, ARectangleTouchesOnlyItsMcus) {
+    RandomCase test = MakeRandomCase(64, 64, 2, 2, false, 5);
+    RandomCase whole = MakeRandomCase(64, 64, 2, 2, false, 5);
+    const std::vector<unsigned char> before = Bytes(*test.picture);
+    ASSERT_TRUE(JPEG::ApplyFaithfulStepRect(*test.picture, test.file, FaithfulOptions{}, 2, 20, 17,
+                                            33, 40));
+    ASSERT_TRUE(JPEG::ApplyFaithfulStep(*whole.picture, whole.file, FaithfulOptions{}, 2));
+    const std::vector<unsigned char> got = Bytes(*test.picture), all = Bytes(*whole.picture);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64 * 3; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * 64 * 3 + x;
+            const bool inside = x / 3 >= 16 && x / 3 < 48 && y >= 16 && y < 48;
+            ASSERT_EQ(inside ? all[i] : before[i], got[i]) << x / 3 << "," << y;
+        }
+}
+
+TEST(FaithfulStep, RefusesAPictureThatIsNotTheFiles) {
+    RandomCase test = MakeRandomCase(16, 16, 2, 2, false, 1);
+    auto other = Picture(17, 16);
+    EXPECT_FALSE(JPEG::ApplyFaithfulStep(*other, test.file, FaithfulOptions{}, 1));
+    FileCoefficients empty;
+    EXPECT_FALSE(JPEG::ApplyFaithfulStep(*test.picture, empty, FaithfulOptions{}, 1));
+    // A component whose blocks do not reach the picture's edge.
+    FileCoefficients file;
+    EXPECT_FALSE(file.Set(17, 8, {Component(1, 1, 2, 1, 1, Dc(0))}));
+    EXPECT_FALSE(file.Reason().empty());
+}
+
+// ---- from a real file ---------------------------------------------------------------------
+
+// libjpeg's own decoding of a file lies inside the file's intervals: the step, reading the
+// file's coefficients as the statistics read keeps them, leaves it (nearly) as it is. (At
+// a right or bottom edge inside a block it need not: the decoding of the padding is not
+// the repeated edge the encoder saw, so the size is a multiple of the block here.)
+TEST(FaithfulStep, KeepsThePlainDecodingOfAGreyFile) {
+    enginetest::JpegSpec spec;
+    spec.width = 48;
+    spec.height = 24;
+    spec.components = 1;
+    spec.input = JCS_GRAYSCALE;
+    spec.coded = JCS_GRAYSCALE;
+    spec.quality = 50;
+    std::mt19937 random(3);
+    for (int i = 0; i < spec.width * spec.height; ++i)
+        spec.pixels.push_back(
+            static_cast<unsigned char>(20 + (i % spec.width) * 3 + random() % 40));
+    const std::string path = enginetest::TempPath("faithful_grey.jpg");
+    ASSERT_TRUE(enginetest::WriteJpeg(path, spec));
+
+    JPEG::DJpegMetrics metrics;
+    FileCoefficients file;
+    ASSERT_TRUE(metrics.ReadJpegFile(path, rastra::PictureBudget(), nullptr, &file));
+    ASSERT_EQ(1, file.Components());
+    EXPECT_EQ(48, file.Width());
+    EXPECT_EQ(6, file.Component(0).WidthInBlocks);
+    EXPECT_EQ(3, file.Component(0).HeightInBlocks);
+
+    // Decoded with libjpeg's defaults.
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(nullptr, stream);
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, stream);
+    jpeg_read_header(&cinfo, TRUE);
+    jpeg_start_decompress(&cinfo);
+    auto holder = Picture(spec.width, spec.height);
+    rastra::SimpleImage& picture = *holder;
+    std::vector<unsigned char> line(spec.width);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = line.data();
+        const int y = static_cast<int>(cinfo.output_scanline);
+        jpeg_read_scanlines(&cinfo, &row, 1);
+        for (int x = 0; x < spec.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                picture.LineFromTop(y)[3 * x + c] = line[x];
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(stream);
+    std::remove(path.c_str());
+
+    const std::vector<unsigned char> before = Bytes(picture);
+    ASSERT_TRUE(JPEG::ApplyFaithfulStep(picture, file, FaithfulOptions{}, 1));
+    const std::vector<unsigned char> after = Bytes(picture);
+    for (std::size_t i = 0; i < after.size(); ++i)
+        ASSERT_LE(std::abs(before[i] - after[i]), 1) << i;
+
+    // The step pulls a wrongly brightened copy back towards the file.
+    for (int y = 0; y < spec.height; ++y)
+        for (int x = 0; x < spec.width * 3; ++x)
+            picture.LineFromTop(y)[x] =
+                static_cast<unsigned char>(std::min(255, picture.LineFromTop(y)[x] + 20));
+    ASSERT_TRUE(JPEG::ApplyFaithfulStep(picture, file, FaithfulOptions{}, 1));
+    long long moved = 0;
+    const std::vector<unsigned char> pulled = Bytes(picture);
+    for (std::size_t i = 0; i < pulled.size(); ++i)
+        moved += pulled[i] - before[i];
+    EXPECT_LT(moved / static_cast<long long>(pulled.size()), 12);
+}
+
+TEST(FileCoefficients, CapturesEveryComponentOfAColourFile) {
+    enginetest::JpegSpec spec;
+    spec.width = 33;
+    spec.height = 17;
+    spec.quality = 75;
+    const std::string path = enginetest::TempPath("faithful_colour.jpg");
+    ASSERT_TRUE(enginetest::WriteJpeg(path, spec));
+    JPEG::DJpegMetrics metrics;
+    FileCoefficients file;
+    ASSERT_TRUE(metrics.ReadJpegFile(path, rastra::PictureBudget(), nullptr, &file));
+    std::remove(path.c_str());
+    ASSERT_EQ(3, file.Components());
+    EXPECT_EQ(16, file.McuWidth());
+    EXPECT_EQ(16, file.McuHeight());
+    EXPECT_EQ(5, file.Component(0).WidthInBlocks);
+    EXPECT_EQ(3, file.Component(0).HeightInBlocks);
+    EXPECT_EQ(3, file.Component(1).WidthInBlocks);
+    EXPECT_EQ(2, file.Component(1).HeightInBlocks);
+    EXPECT_EQ(2, file.Component(2).XGroup);
+    // The standard luminance table at quality 75 starts 8, 6, 6; chrominance 9, 9.
+    EXPECT_EQ(8, file.Component(0).Quantisation[0]);
+    EXPECT_EQ(6, file.Component(0).Quantisation[1]);
+    EXPECT_EQ(9, file.Component(1).Quantisation[0]);
+}
+
+TEST(FileCoefficients, WideBlocksKeepTheirValues) {
+    ComponentCoefficients c;
+    c.WidthInBlocks = 2;
+    c.HeightInBlocks = 1;
+    std::int16_t narrow[64] = {}, wide[64] = {};
+    narrow[0] = -128;
+    narrow[63] = 127;
+    wide[0] = 1000;
+    wide[5] = -129;
+    c.Append(wide);
+    c.Append(narrow);
+    std::int16_t out[64];
+    c.Block(0, 0, out);
+    EXPECT_EQ(0, std::memcmp(out, wide, sizeof out));
+    c.Block(1, 0, out);
+    EXPECT_EQ(0, std::memcmp(out, narrow, sizeof out));
+}
+
+} // namespace
