@@ -26,10 +26,10 @@ const char* const kMessages[] = {
     "Value out of bounds, closest value inserted",
 };
 
-constexpr int kLabelWidth = 70;
-constexpr int kEditWidth = 80;
+constexpr int kLabelWidth = 78;
+constexpr int kEditWidth = 76;
 constexpr int kUnitX = kLabelWidth + kEditWidth + 8;
-constexpr int kUnitWidth = 92;
+constexpr int kUnitWidth = 98;
 constexpr int kRowHeight = 22;
 
 QFrame* LinkMark(QWidget* parent, const char* name, int x, int y, int w, int h) {
@@ -49,7 +49,7 @@ TFormImageResize::TFormImageResize(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setWindowTitle("Image Size");
     setModal(true);
-    setFixedSize(367, 236);
+    setFixedSize(377, 236);
 
     // Factors turn a field's base quantity (pixels, inches, pixels/inch) into the value
     // shown in a unit. The percent factors depend on the incoming size; Execute sets them.
@@ -96,7 +96,7 @@ QLineEdit* TFormImageResize::MakeField(QWidget* group, int field, int y, const Q
 void TFormImageResize::CreateControls() {
     GroupBox2 = new QGroupBox(this);
     GroupBox2->setObjectName("GroupBox2");
-    GroupBox2->setGeometry(8, 4, 270, 80);
+    GroupBox2->setGeometry(8, 4, 280, 80);
     const QStringList pixelUnits = {"percent", "pixels"};
     ePixWdt = MakeField(GroupBox2, 0, 22, "&Width:", pixelUnits);
     ePixHgt = MakeField(GroupBox2, 1, 50, "&Height:", pixelUnits);
@@ -106,7 +106,7 @@ void TFormImageResize::CreateControls() {
 
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName("GroupBox1");
-    GroupBox1->setGeometry(8, 88, 270, 96);
+    GroupBox1->setGeometry(8, 88, 280, 96);
     const QStringList documentUnits = {"percent", "inches", "cm", "points", "picas"};
     eDocWdt = MakeField(GroupBox1, 2, 10, "&Width:", documentUnits + QStringList{"columns"});
     eDocHgt = MakeField(GroupBox1, 3, 38, "&Height:", documentUnits);
@@ -133,21 +133,21 @@ void TFormImageResize::CreateControls() {
     chProportions->setChecked(true);
     chResample = new QCheckBox("Stretch Image:", this);
     chResample->setObjectName("chResample");
-    chResample->setGeometry(12, 210, 130, 20);
+    chResample->setGeometry(12, 210, 134, 20);
     chResample->setChecked(true);
     cbResample = new QComboBox(this);
     cbResample->setObjectName("cbResample");
     cbResample->addItems({"Nearest Neighbor", "Bilinear", "Bicubic"});
     cbResample->setCurrentIndex(2);
-    cbResample->setGeometry(144, 209, 134, kRowHeight);
+    cbResample->setGeometry(148, 209, 140, kRowHeight);
 
     btOk = new QPushButton("Ok", this);
     btOk->setObjectName("btOk");
     btOk->setDefault(true);
-    btOk->setGeometry(286, 10, 73, 25);
+    btOk->setGeometry(296, 10, 73, 25);
     btCancel = new QPushButton("Cancel", this);
     btCancel->setObjectName("btCancel");
-    btCancel->setGeometry(286, 42, 73, 25);
+    btCancel->setGeometry(296, 42, 73, 25);
 
     for (int field = 0; field < kFields; ++field) {
         QLineEdit* edit = m_pEdits[field];
@@ -320,7 +320,7 @@ void TFormImageResize::eEnter(QLineEdit* box) {
     const QString message = kMessages[m_nPendingMsg];
     m_bEditing = false;
     MarkValid();
-    Messages.Execute(message);
+    Messages.Execute(message, this);
     ShowFields(-1);
     if (m_pLastEdited) {
         m_pLastEdited->setFocus();
@@ -384,7 +384,7 @@ void TFormImageResize::btOkClick() {
     ShowFields(-1);
     MarkValid();
     m_bEditing = false;
-    Messages.Execute(message);
+    Messages.Execute(message, this);
     if (m_pLastEdited)
         m_pLastEdited->setFocus();
 }

@@ -35,6 +35,12 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
+// The smallest client area the window can be given, and the room it keeps right of
+// the bottom panel's last control.
+constexpr int kMinimumWidth = 600;
+constexpr int kMinimumHeight = 203;
+constexpr int kPanelRightMargin = 8;
+
 const char* const kOpenFilter = "JPEG Image File (*.jpg, *.jpeg)|*.jpg;*.jpeg";
 const char* const kSaveFilter = "Bitmaps (*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg|PNG (*.png)|*.png";
 
@@ -96,7 +102,7 @@ TMainForm::TMainForm(QWidget* parent)
 
     // The menu bar is a control inside the client area, so these sizes hold the menu
     // bar, the tool bar, the frame's child windows and the bottom panel together.
-    setMinimumSize(600, 203);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(889, 507);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
@@ -279,6 +285,15 @@ void TMainForm::CreateBottomPanel() {
     connect(TB_StretchContrast, &QSlider::valueChanged, this,
             [this] { TB_StretchContrastChange(); });
     connect(TB_NoiseAddition, &QSlider::valueChanged, this, [this] { TB_NoiseAdditionChange(); });
+}
+
+void TMainForm::KeepPanelReachable() {
+    int right = 0;
+    for (const QWidget* control : TePanel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!control->isHidden())
+            right = std::max(right, control->geometry().right() + 1);
+    }
+    setMinimumWidth(std::max(kMinimumWidth, right + kPanelRightMargin));
 }
 
 void TMainForm::AddImgForm(TImgForm* form) {

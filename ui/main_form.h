@@ -66,6 +66,9 @@ public:
     void SetDefaultSliders();
     void CoupleSliders();
     void ApplyModeLayout(bool advanced);
+    // Widens the window's minimum to the bottom panel's row of controls (the advanced
+    // row is wider than the simple one), never below the designed 600 pixels.
+    void KeepPanelReachable();
 
     // Opens a JPEG file into both windows and repairs it, as "Open" does after its
     // dialog; used too for a file named on the command line or dropped on the window.

@@ -87,6 +87,7 @@ void TMainForm::ApplyModeLayout(bool advanced) {
 
 void TMainForm::AdvancedModeCheckClick() {
     ApplyModeLayout(AdvancedModeCheck->isChecked());
+    KeepPanelReachable();
     if (m_bAutoTile)
         Tile(m_nTileDirection);
 }

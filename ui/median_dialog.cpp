@@ -4,6 +4,7 @@
 #include "tools/median_filter.h"
 #include "ui/image_form.h"
 #include "ui/main_form.h"
+#include "ui/tick_slider.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -64,7 +65,7 @@ TMedianDlg::TMedianDlg(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowS
     auto* high = new QLabel("10", panel);
     high->setGeometry(186, 4, 20, 16);
     high->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    TB_Rad = new QSlider(Qt::Horizontal, panel);
+    TB_Rad = new TTickSlider(panel);
     TB_Rad->setObjectName("TB_Rad");
     TB_Rad->setRange(1, 10);
     TB_Rad->setValue(3);
@@ -183,7 +184,7 @@ void TMedianDlg::ButtonUndoClick() {
 
 void TMedianDlg::ButtonCloseClick() {
     if (ButtonUndo->isEnabled())
-        ShowProgramMessage("To undo this action click \"Process\"");
+        ShowProgramMessage("To undo this action click \"Process\"", this);
     m_vUndo.clear();
     m_vUndo.shrink_to_fit();
     m_vResult.clear();

@@ -3,6 +3,8 @@
 // a chosen window shape and radius, always from the snapshot taken when the dialog
 // opened, and keeps that snapshot for one step of undo.
 
+#include "ui/tick_slider.h"
+
 #include <QDialog>
 
 #include <vector>
@@ -12,7 +14,6 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QSlider;
 
 class TMedianDlg : public QDialog {
     Q_OBJECT
@@ -44,7 +45,7 @@ public:
     QRadioButton* Radio_MedRound;
     QRadioButton* RB_MedX;
     QRadioButton* RB_MedPlus;
-    QSlider* TB_Rad;
+    TTickSlider* TB_Rad;
     QProgressBar* ProgressBar;
     QPushButton* ButtonOK;
     QPushButton* ButtonClose;

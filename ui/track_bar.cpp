@@ -2,7 +2,7 @@
 
 #include <QMouseEvent>
 
-TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+TTrackBar::TTrackBar(QWidget* parent) : TTickSlider(parent) {
     setRange(0, 100);
     setTickInterval(5);
     setPageStep(10);
@@ -14,11 +14,11 @@ void TTrackBar::mousePressEvent(QMouseEvent* event) {
     // stand when the button goes down.
     if (event->button() == Qt::LeftButton)
         emit MouseDown();
-    QSlider::mousePressEvent(event);
+    TTickSlider::mousePressEvent(event);
 }
 
 void TTrackBar::mouseReleaseEvent(QMouseEvent* event) {
-    QSlider::mouseReleaseEvent(event);
+    TTickSlider::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton)
         emit MouseUp();
 }

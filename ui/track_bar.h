@@ -1,10 +1,10 @@
 #pragma once
-// A repair slider of the bottom panel: a horizontal QSlider that also reports the
+// A repair slider of the bottom panel: a horizontal slider with its own ticks that also reports the
 // mouse button going down and coming up anywhere on it (the live preview's triggers).
 
-#include <QSlider>
+#include "ui/tick_slider.h"
 
-class TTrackBar : public QSlider {
+class TTrackBar : public TTickSlider {
     Q_OBJECT
 public:
     explicit TTrackBar(QWidget* parent = nullptr);
