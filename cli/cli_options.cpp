@@ -159,20 +159,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
 std::string UsageText() {
     // The left column is this wide; a longer name puts its help on the next line.
     constexpr std::size_t kColumn = 22;
-    static const char* const kHeadings[] = {
-        "Repair strength (positions 0..100):",
-        "Output:",
-        "Picture tools (applied to the repaired picture before it is saved):",
-        "Running:",
-    };
     std::string text = "Usage: quellmark-cli [options] INPUT.jpg...\n"
                        "Repairs the compression artifacts of JPEG photographs, as the desktop "
                        "program's\n\"Process\" does, and saves each result.\n";
     const auto rows = OptionTable();
-    for (std::size_t s = 0; s < std::size(kHeadings); ++s) {
-        text += std::string("\n") + kHeadings[s] + "\n";
+    for (int s = 0; s < kSectionCount; ++s) {
+        text += std::string("\n") + SectionHeading(Section(s)) + "\n";
         for (const OptionRow& row : rows) {
-            if (static_cast<std::size_t>(row.Group) != s)
+            if (row.Group != Section(s))
                 continue;
             std::string left = row.Short ? std::string("  -") + row.Short + ", --" : "      --";
             left += row.Long;

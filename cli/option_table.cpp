@@ -163,6 +163,20 @@ const OptionRow kRows[] = {
 
 } // namespace
 
+const char* SectionHeading(Section section) {
+    switch (section) {
+    case Section::Strength:
+        return "Repair strength (positions 0..100):";
+    case Section::Output:
+        return "Output:";
+    case Section::Tools:
+        return "Picture tools (applied to the repaired picture before it is saved):";
+    case Section::Running:
+        break;
+    }
+    return "Running:";
+}
+
 std::span<const OptionRow> OptionTable() {
     return kRows;
 }

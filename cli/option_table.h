@@ -11,6 +11,9 @@ namespace cli {
 
 // The headings --help lists the options under, in this order.
 enum class Section { Strength, Output, Tools, Running };
+inline constexpr int kSectionCount = 4;
+// "Output:" and the like.
+const char* SectionHeading(Section section);
 
 // Stores an option's value in the options. Returns empty when the value was taken, else
 // what was expected instead ("1..100"), which the parser turns into a usage error.

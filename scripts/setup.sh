@@ -1,7 +1,33 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the tools need, when
 # any is missing. Uses sudo when not run as root. Safe to run again.
+# On Fedora (dnf) and Arch Linux (pacman) it installs those systems' names of the
+# same packages instead.
 set -euo pipefail
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo="sudo"
+fi
+
+if ! command -v apt-get >/dev/null 2>&1; then
+  if command -v dnf >/dev/null 2>&1; then
+    $sudo dnf install -y gcc-c++ cmake ninja-build pkgconf-pkg-config \
+      libjpeg-turbo-devel libpng-devel zlib-devel libdeflate-devel libexif-devel \
+      qt6-qtbase-devel dejavu-sans-fonts gtest-devel gmock-devel google-benchmark-devel \
+      clang compiler-rt libjpeg-turbo-utils time fpc desktop-file-utils appstream \
+      scdoc parallel bash-completion
+    exit 0
+  fi
+  if command -v pacman >/dev/null 2>&1; then
+    $sudo pacman -S --needed --noconfirm base-devel cmake ninja pkgconf \
+      libjpeg-turbo libpng zlib libdeflate libexif qt6-base ttf-dejavu gtest benchmark \
+      clang compiler-rt time fpc desktop-file-utils appstream scdoc parallel bash-completion
+    exit 0
+  fi
+  echo "setup.sh: no apt-get, dnf or pacman here; see the README for what to install" >&2
+  exit 1
+fi
 
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -11,6 +37,7 @@ packages=(
   clang clang-format libclang-rt-14-dev
   libjpeg-turbo-progs time
   fp-utils desktop-file-utils appstream
+  scdoc bash-completion parallel lintian dpkg-dev file
 )
 if [ "${QUELLMARK_SETUP_EXTRA:-}" = "screenshots" ]; then
   packages+=(xvfb x11-apps x11-utils xdotool imagemagick xauth)
@@ -31,10 +58,6 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  sudo="sudo"
-fi
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
