@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "cli/repair_file.h"
 #include "cli/worker_pool.h"
 #include "engine/thread_team.h"
+#include "imagefiles/temp_files.h"
 
 namespace {
 
@@ -94,7 +96,7 @@ int main(int argc, char** argv) {
         r.Threads = threads;
         r.Budget = budget;
     }
-    cli::RunInWorkers(
+    const int stoppedBy = cli::RunInWorkers(
         requests.size(), jobs,
         [&](std::size_t i, cli::PermilleFn progress, void* handle) {
             return cli::RepairFile(requests[i], progress, handle);
@@ -107,6 +109,15 @@ int main(int argc, char** argv) {
             bar.FileDone(i);
         },
         [&](std::size_t i, int permille) { bar.Update(i, permille); });
+    if (stoppedBy != 0) {
+        bar.Clear();
+        std::fprintf(stderr, "quellmark-cli: stopped (%s)\n", strsignal(stoppedBy));
+        // The workers' files are gone; so is whatever this process was writing itself.
+        rastra::RemoveNotedTempFiles();
+        std::signal(stoppedBy, SIG_DFL);
+        std::raise(stoppedBy);
+        return 128 + stoppedBy;
+    }
     bar.Finish();
     return anyFailed ? 1 : 0;
 }

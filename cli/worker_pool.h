@@ -24,8 +24,13 @@ using TaskFn = std::function<std::string(std::size_t index, PermilleFn progress,
 using FinishedFn = std::function<void(std::size_t index, const std::string& failure)>;
 using TaskProgressFn = std::function<void(std::size_t index, int permille)>;
 
-void RunInWorkers(std::size_t count, int jobs, const TaskFn& task, const FinishedFn& finished,
-                  const TaskProgressFn& progress);
+// SIGINT, SIGTERM and SIGHUP stop the batch: no new task starts, the workers are told to
+// stop (and killed if they have not within a second), and no temporary file of theirs
+// stays. Returns that signal's number (the tasks not finished are not reported), else 0.
+// A worker that dies (crash, SIGKILL, out of memory) has its temporary files removed and
+// its task reported as failed.
+int RunInWorkers(std::size_t count, int jobs, const TaskFn& task, const FinishedFn& finished,
+                 const TaskProgressFn& progress);
 
 // The engine threads each file gets by default: the processors shared out evenly among the
 // files that run at once (the jobs, or fewer when there are fewer files), at least 1.

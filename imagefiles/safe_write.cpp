@@ -1,5 +1,7 @@
 #include "imagefiles/safe_write.h"
 
+#include "imagefiles/temp_files.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -75,6 +77,7 @@ bool SafeWrite::Begin() {
         if (fd >= 0) {
             close(fd);
             m_sTemp = std::move(candidate);
+            NoteTempFile(m_sTemp);
             return true;
         }
         if (errno != EEXIST) {
@@ -102,6 +105,7 @@ bool SafeWrite::Commit() {
         Discard();
         return false;
     }
+    ForgetTempFile(m_sTemp);
     m_sTemp.clear();
     return true;
 }
@@ -109,6 +113,7 @@ bool SafeWrite::Commit() {
 void SafeWrite::Discard() {
     if (!m_sTemp.empty()) {
         unlink(m_sTemp.c_str());
+        ForgetTempFile(m_sTemp);
         m_sTemp.clear();
     }
 }
