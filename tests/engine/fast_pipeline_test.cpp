@@ -21,8 +21,10 @@
 #include "engine/parameters.h"
 #include "imaging/image.h"
 #include "reference/plain_fixer.h"
-#include "test_jpeg.h"
 #include "test_planes.h"
+#include "testkit/file_bytes.h"
+#include "testkit/jpeg_encoding.h"
+#include "testkit/temp_folder.h"
 
 namespace {
 
@@ -141,13 +143,13 @@ struct Engines {
         w = p.w;
         h = p.h;
         const std::vector<unsigned char> rgb = Pixels(w, h, p.content, seed);
-        enginetest::JpegSpec spec;
+        testkit::JpegSpec spec;
         spec.width = w;
         spec.height = h;
         spec.quality = p.quality;
         spec.pixels = rgb;
-        const std::string file = enginetest::TempPath("fast-" + std::to_string(seed) + ".jpg");
-        ASSERT_TRUE(enginetest::WriteJpeg(file, spec));
+        const std::string file = testkit::TempPath("fast-" + std::to_string(seed) + ".jpg");
+        ASSERT_TRUE(testkit::WriteJpeg(file, spec));
         picture.Create(w, h, rastra::ifBGR, rastra::st8, rastra::orTopDown);
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
@@ -390,7 +392,7 @@ TEST_F(FastEngine, RectangleRunsAtTheBordersAndAfterEachOther) {
 TEST_F(FastEngine, StatisticsReadByTheCallerLoadAsTheFileDoes) {
     Engines e;
     e.Load({45, 31, Content::Blocky, 30}, 950);
-    const std::string file = enginetest::TempPath("fast-950.jpg");
+    const std::string file = testkit::TempPath("fast-950.jpg");
     JPEG::DJpegMetrics metrics;
     ASSERT_TRUE(metrics.ReadJpegFile(file));
     JPEG::DJpegFixer byCaller;

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "test_jpeg.h"
+#include "testkit/file_bytes.h"
+#include "testkit/temp_folder.h"
 
 namespace {
 
@@ -23,14 +24,14 @@ std::string Header() {
 }
 
 std::string Read(const std::string& path) {
-    const auto bytes = enginetest::ReadBytes(path);
+    const auto bytes = testkit::ReadFile(path);
     return std::string(bytes.begin(), bytes.end());
 }
 
 TEST(CFuncTiming, ReportOfFifteenEmptyParts) {
     CFuncTiming timing(15);
     timing.ResetCounters();
-    const std::string path = enginetest::TempPath("report15.txt");
+    const std::string path = testkit::TempPath("report15.txt");
     ASSERT_EQ(timing.WriteReport(path), 1);
 
     const std::string zero = Padded("0", 14);
@@ -55,7 +56,7 @@ TEST(CFuncTiming, AveragesAndLongValues) {
     timing.m_Names = {"Deblock", "Render", std::string(34, 'n')};
     timing.m_FullTimes = {1250, 10, 123456789012345678};
     timing.m_Counters = {100, 3, (std::int64_t{7} << 32) | 2}; // only the low 32 bits count
-    const std::string path = enginetest::TempPath("averages.txt");
+    const std::string path = testkit::TempPath("averages.txt");
     ASSERT_EQ(timing.WriteReport(path), 1);
 
     std::string expected = Header();
@@ -71,7 +72,7 @@ TEST(CFuncTiming, AveragesAndLongValues) {
 
 TEST(CFuncTiming, UnwritablePathReturnsZero) {
     CFuncTiming timing(15);
-    const std::string path = enginetest::TempPath("no-such-folder") + "/report.txt";
+    const std::string path = testkit::TempPath("no-such-folder") + "/report.txt";
     EXPECT_EQ(timing.WriteReport(path), 0);
     EXPECT_FALSE(std::filesystem::exists(path));
 }

@@ -12,12 +12,14 @@
 #include "engine/colour_conversion.h"
 #include "engine/gaussian_noise.h"
 #include "imaging/image.h"
-#include "test_jpeg.h"
 #include "test_planes.h"
+#include "testkit/file_bytes.h"
+#include "testkit/jpeg_encoding.h"
+#include "testkit/temp_folder.h"
 
 namespace {
 
-using enginetest::TempPath;
+using testkit::TempPath;
 using Rgb = std::array<unsigned char, 3>;
 using PixelFunction = std::function<Rgb(int x, int y)>;
 
@@ -70,7 +72,7 @@ PixelFunction Blocky() {
 
 // The JPEG file the picture "came from": the same pixels encoded with libjpeg.
 std::string JpegOf(const std::string& name, int w, int h, const PixelFunction& rgb) {
-    enginetest::JpegSpec spec;
+    testkit::JpegSpec spec;
     spec.width = w;
     spec.height = h;
     spec.quality = 50;
@@ -82,7 +84,7 @@ std::string JpegOf(const std::string& name, int w, int h, const PixelFunction& r
         }
     }
     const std::string path = TempPath(name + ".jpg");
-    EXPECT_TRUE(enginetest::WriteJpeg(path, spec));
+    EXPECT_TRUE(testkit::WriteJpeg(path, spec));
     return path;
 }
 
@@ -247,9 +249,9 @@ TEST(DJpegFixer, RefusedLoadsLeaveTheEngineUnchanged) {
     const int mid = engine.ChannelMid[1];
 
     const std::string garbage = TempPath("garbage.jpg");
-    enginetest::WriteBytes(garbage, std::vector<unsigned char>(64, 0x42));
+    testkit::WriteFile(garbage, std::vector<unsigned char>(64, 0x42));
     const std::string png = TempPath("not-a-jpeg.png");
-    enginetest::WriteBytes(png, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+    testkit::WriteFile(png, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
 
     const PixelFunction other = Noise(9, 30, 10);
     auto grey = std::make_unique<rastra::GDIImage>();

@@ -1,4 +1,7 @@
 #include "engine/jpeg_metrics.h"
+#include "testkit/file_bytes.h"
+#include "testkit/jpeg_encoding.h"
+#include "testkit/temp_folder.h"
 
 #include <initializer_list>
 #include <thread>
@@ -6,13 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "test_jpeg.h"
-
 namespace {
 
-using enginetest::JpegSpec;
-using enginetest::TempPath;
-using enginetest::WriteJpeg;
+using testkit::JpegSpec;
+using testkit::TempPath;
+using testkit::WriteJpeg;
 
 // A coefficient block with the given (position, value) entries and a flat table q.
 struct ClassifyCase {
@@ -208,14 +209,14 @@ std::vector<unsigned char> ValidJpegBytes() {
     for (std::size_t i = 0; i < spec.pixels.size(); ++i)
         spec.pixels[i] = static_cast<unsigned char>((i * 37) % 251);
     EXPECT_TRUE(WriteJpeg(path, spec));
-    return enginetest::ReadBytes(path);
+    return testkit::ReadFile(path);
 }
 
 TEST(DJpegMetrics, DamagedFilesFailAndKeepThePreviousGrid) {
     const std::vector<unsigned char> valid = ValidJpegBytes();
     ASSERT_GT(valid.size(), 400u);
     const std::string good = TempPath("good.jpg");
-    enginetest::WriteBytes(good, valid);
+    testkit::WriteFile(good, valid);
 
     struct Damage {
         const char* name;
@@ -233,7 +234,7 @@ TEST(DJpegMetrics, DamagedFilesFailAndKeepThePreviousGrid) {
         int before = -1;
         const JPEG::BlockTypeEnum type = metrics.BlockClassAt(2, 3, &before);
         const std::string path = TempPath("damaged.jpg");
-        enginetest::WriteBytes(path, d.bytes);
+        testkit::WriteFile(path, d.bytes);
         EXPECT_FALSE(metrics.ReadJpegFile(path)) << d.name;
         EXPECT_EQ(metrics.WidthInBlocks(), 5) << d.name;
         EXPECT_EQ(metrics.HeightInBlocks(), 5) << d.name;
@@ -250,7 +251,7 @@ TEST(DJpegMetrics, DataCutInsideTheScanIsStillRead) {
     // libjpeg only warns about a premature end of the entropy data.
     const std::vector<unsigned char> valid = ValidJpegBytes();
     const std::string path = TempPath("scan-cut.jpg");
-    enginetest::WriteBytes(path, std::vector<unsigned char>(valid.begin(), valid.end() - 200));
+    testkit::WriteFile(path, std::vector<unsigned char>(valid.begin(), valid.end() - 200));
     JPEG::DJpegMetrics metrics;
     EXPECT_TRUE(metrics.ReadJpegFile(path));
     EXPECT_EQ(metrics.WidthInBlocks(), 5);
@@ -259,9 +260,9 @@ TEST(DJpegMetrics, DataCutInsideTheScanIsStillRead) {
 TEST(DJpegMetrics, ReadsInParallelThreads) {
     // Each read has its own error state: failures in one thread do not disturb another.
     const std::string good = TempPath("parallel.jpg");
-    enginetest::WriteBytes(good, ValidJpegBytes());
+    testkit::WriteFile(good, ValidJpegBytes());
     const std::string bad = TempPath("parallel-bad.jpg");
-    enginetest::WriteBytes(bad, std::vector<unsigned char>(300, 0x00));
+    testkit::WriteFile(bad, std::vector<unsigned char>(300, 0x00));
     std::vector<int> failures(8, 0);
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {

@@ -3,61 +3,12 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <stdexcept>
 
 #include <jpeglib.h>
 #include <png.h>
 
 namespace fixtures {
-
-namespace fs = std::filesystem;
-
-TempFolder::TempFolder() {
-    std::random_device seed;
-    for (int attempt = 0; attempt < 100 && m_dir.empty(); ++attempt) {
-        const fs::path candidate =
-            fs::temp_directory_path() / ("quellmark-files-" + std::to_string(seed()));
-        if (fs::create_directory(candidate)) {
-            m_dir = candidate.string();
-        }
-    }
-    if (m_dir.empty()) {
-        throw std::runtime_error("no temporary folder");
-    }
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(m_dir, ignored);
-}
-
-std::vector<std::string> TempFolder::Entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(m_dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + path);
-    }
-}
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void PutLE16(Bytes& bytes, std::size_t offset, std::uint16_t value) {
     bytes.at(offset) = static_cast<unsigned char>(value);
@@ -68,48 +19,6 @@ void PutLE32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) {
         bytes.at(offset + i) = static_cast<unsigned char>(value >> (8 * i));
     }
-}
-
-unsigned char Pattern(int x, int y, int c) {
-    return static_cast<unsigned char>((x * 29 + y * 71 + c * 97 + (x * y) % 13) & 0xFF);
-}
-
-Bytes EncodeJpeg(int width, int height, int components, const std::vector<Marker>& markers,
-                 int quality) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&cinfo, &out, &outSize);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = components;
-    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    for (const Marker& marker : markers) {
-        jpeg_write_marker(&cinfo, marker.code, marker.payload.data(),
-                          static_cast<unsigned>(marker.payload.size()));
-    }
-    Bytes line(static_cast<std::size_t>(width) * components);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = static_cast<int>(cinfo.next_scanline);
-        for (int x = 0; x < width; ++x) {
-            for (int c = 0; c < components; ++c) {
-                line[x * components + c] = Pattern(x, y, c);
-            }
-        }
-        JSAMPROW row = line.data();
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes file(out, out + outSize);
-    free(out);
-    return file;
 }
 
 std::vector<Bytes> DecodeJpegRgb(const Bytes& file) {

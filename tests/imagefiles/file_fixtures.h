@@ -1,50 +1,37 @@
-// Fixtures for the image-file tests, built in code: a private temporary
-// folder, byte-level file access, JPEG and PNG files encoded with the codec
-// libraries, and walkers over JPEG segments and PNG chunks.
+// Fixtures for the image-file tests, built in code: the test kit's temporary folders,
+// file bytes, test pattern and JPEG encoder under the names these tests use, PNG files
+// encoded with libpng, and walkers over JPEG segments and PNG chunks.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "testkit/file_bytes.h"
+#include "testkit/jpeg_encoding.h"
+#include "testkit/temp_folder.h"
+#include "testkit/test_pictures.h"
+
 namespace fixtures {
 
-using Bytes = std::vector<unsigned char>;
-
-// A fresh folder under the system temporary directory, removed with its content.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& Dir() const { return m_dir; }
-    std::string Path(const std::string& name) const { return m_dir + "/" + name; }
-    // Names of the folder's entries, hidden ones included, sorted.
-    std::vector<std::string> Entries() const;
-
-private:
-    std::string m_dir;
-};
-
-void WriteFile(const std::string& path, const Bytes& bytes);
-Bytes ReadFile(const std::string& path);
+using testkit::Bytes;
+using testkit::Pattern;
+using testkit::ReadFile;
+using testkit::TempFolder;
+using testkit::WriteFile;
+using Marker = testkit::JpegMarker;
 
 void PutLE16(Bytes& bytes, std::size_t offset, std::uint16_t value);
 void PutLE32(Bytes& bytes, std::size_t offset, std::uint32_t value);
 
-// A deterministic test picture: sample c of pixel (x, y), top line y = 0.
-unsigned char Pattern(int x, int y, int c);
-
-struct Marker {
-    int code;
-    Bytes payload;
-};
-
 // Baseline JPEG of the pattern. components 1 (grey), 3 (RGB) or 4 (CMYK);
 // markers are written right after the JFIF header.
-Bytes EncodeJpeg(int width, int height, int components, const std::vector<Marker>& markers = {},
-                 int quality = 90);
+inline Bytes EncodeJpeg(int width, int height, int components,
+                        const std::vector<Marker>& markers = {}, int quality = 90) {
+    testkit::JpegSpec spec = testkit::PatternJpeg(width, height, components, quality);
+    spec.markers = markers;
+    return testkit::EncodeJpeg(spec);
+}
 
 // libjpeg's own decoding to RGB, lines top first.
 std::vector<Bytes> DecodeJpegRgb(const Bytes& file);

@@ -8,11 +8,12 @@
 
 #include "imaging/image.h"
 #include "picture_fixtures.h"
+#include "testkit/picture_compare.h"
 
 using namespace rastra;
 using imaging_test::FillPattern;
-using imaging_test::LinesTopDown;
 using imaging_test::Rows;
+using testkit::LinesFromTop;
 
 namespace {
 
@@ -215,14 +216,14 @@ TEST(ImageOrientation, FlipReversesTheRowTableAndKeepsTheLines) {
             image->Create(3, height, ifRGB, st8, orBottomUp);
             FillPattern(*image, 9);
             const auto rows = Rows(*image);
-            const auto lines = LinesTopDown(*image);
+            const auto lines = LinesFromTop(*image);
 
             EXPECT_TRUE(image->ChangeOrientation(orTopDown));
             EXPECT_EQ(image->m_nOrientation, orTopDown);
             const auto flipped = Rows(*image);
             for (int i = 0; i < height; ++i)
                 EXPECT_EQ(flipped[i], rows[height - 1 - i]) << gdi << " " << height << " " << i;
-            EXPECT_EQ(LinesTopDown(*image), lines);
+            EXPECT_EQ(LinesFromTop(*image), lines);
 
             EXPECT_TRUE(image->ChangeOrientation(orBottomUp));
             EXPECT_EQ(Rows(*image), rows);

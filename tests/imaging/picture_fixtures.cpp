@@ -19,13 +19,6 @@ std::vector<std::vector<unsigned char>> Rows(const rastra::Image& image) {
     return rows;
 }
 
-std::vector<std::vector<unsigned char>> LinesTopDown(const rastra::Image& image) {
-    auto rows = Rows(image);
-    if (image.m_nOrientation == rastra::orBottomUp)
-        return {rows.rbegin(), rows.rend()};
-    return rows;
-}
-
 std::vector<unsigned char> Pixel3(const rastra::Image& image, int x, int y) {
     const unsigned char* p = image.m_ppRows[y] + 3 * x;
     return {p[0], p[1], p[2]};

@@ -15,9 +15,6 @@ void FillPattern(rastra::Image& image, int seed = 0);
 // The content bytes (no padding) of every row-table row, top of the table first.
 std::vector<std::vector<unsigned char>> Rows(const rastra::Image& image);
 
-// The content rows listed from the picture's top line down, whatever the row order.
-std::vector<std::vector<unsigned char>> LinesTopDown(const rastra::Image& image);
-
 // Pixel (x, y) of a 3-byte picture, y counted in the row table.
 std::vector<unsigned char> Pixel3(const rastra::Image& image, int x, int y);
 

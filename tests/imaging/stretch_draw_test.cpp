@@ -8,12 +8,13 @@
 #include "imaging/image.h"
 #include "imaging/stretch_blt.h"
 #include "picture_fixtures.h"
+#include "testkit/picture_compare.h"
 
 using namespace rastra;
 using imaging_test::FillPattern;
-using imaging_test::LinesTopDown;
 using imaging_test::Pixel3;
 using imaging_test::Rows;
+using testkit::LinesFromTop;
 
 namespace {
 
@@ -217,7 +218,7 @@ TEST(StretchDraw, TheDeviceContextShowsThePictureUprightInBothRowOrders) {
     ASSERT_TRUE(image.ChangeOrientation(orTopDown));
     image.DrawWhole(shownAfter.m_hDC, 0, 0, 4, 5, SRCCOPY);
     EXPECT_EQ(Rows(shownAfter), Rows(shownBefore));
-    EXPECT_EQ(LinesTopDown(shownAfter), LinesTopDown(image));
+    EXPECT_EQ(LinesFromTop(shownAfter), LinesFromTop(image));
 }
 
 TEST(DrawRegion, LimitsKeepTheWholePictureIncludingTheLastColumnAndRow) {

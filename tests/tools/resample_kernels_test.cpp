@@ -1,14 +1,17 @@
 #include "tools/resample.h"
 
-#include "tests/tools/test_picture.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include "testkit/row_table_picture.h"
+
 namespace {
+
+using testkit::FillRandom;
+using testkit::TestPicture;
 
 // Source pictures whose pixel at column x carries x in its first two bytes (low,
 // high) and the row in its third, so a target pixel tells where it came from.

@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <vector>
 
+namespace testkit {
+
 struct TestPicture {
     static constexpr unsigned char kGuard = 0xA5;
 
@@ -63,3 +65,5 @@ inline void FillRandom(TestPicture& p, std::uint32_t seed) {
             row[i] = static_cast<unsigned char>(seed >> 24);
         }
 }
+
+} // namespace testkit

@@ -1,0 +1,44 @@
+// JPEG files of test pictures, encoded by libjpeg itself (not by the project's writer), with
+// the few settings the tests vary: colour spaces, quality, chroma sampling, the quantisation
+// table slots and extra marker segments.
+#pragma once
+
+#include <cstdio> // jpeglib.h needs FILE and size_t declared first
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "testkit/file_bytes.h"
+
+namespace testkit {
+
+struct JpegMarker {
+    int code; // JPEG_APP0 + n, JPEG_COM
+    Bytes payload;
+};
+
+struct JpegSpec {
+    int width = 16;
+    int height = 16;
+    int components = 3;              // samples per pixel in `pixels`
+    J_COLOR_SPACE input = JCS_RGB;   // layout of `pixels`
+    J_COLOR_SPACE coded = JCS_YCbCr; // colour space written to the file
+    int quality = 90;
+    bool subsampleChroma = true;        // 2x2 chroma for YCbCr, else 1x1
+    bool luminanceTableInSlot1 = false; // component 0 uses table 1, slot 0 left empty
+    std::vector<JpegMarker> markers;    // written in order right after the JFIF header
+    Bytes pixels;                       // width x height x components, top line first;
+                                        // empty: mid grey
+};
+
+// The encoded file; empty when libjpeg refuses the spec.
+Bytes EncodeJpeg(const JpegSpec& spec);
+// Writes EncodeJpeg(spec) to path; false when encoding or writing fails.
+bool WriteJpeg(const std::string& path, const JpegSpec& spec);
+
+// The spec of the test pattern (PatternPixels) with 1 (grey), 3 (RGB, coded YCbCr) or 4
+// (CMYK) components, coded as libjpeg's defaults code it.
+JpegSpec PatternJpeg(int width, int height, int components, int quality = 90);
+
+} // namespace testkit
