@@ -7,15 +7,14 @@
 
 #include "crafted_jpeg.h"
 #include "engine/jpeg_metrics.h"
+#include "testkit/temp_folder.h"
 
 namespace {
 
 using crafted::Coding;
 
 std::string Put(const std::string& name, const std::string& bytes) {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("quellmark-metrics-" + std::to_string(getpid()) + "-" + name))
-                                 .string();
+    const std::string path = testkit::TempPath(name);
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }

@@ -1,11 +1,9 @@
 #include "crafted_jpeg.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
-#include <jpeglib.h>
+#include "testkit/jpeg_encoding.h"
 
 namespace crafted {
 namespace {
@@ -45,43 +43,30 @@ std::vector<Segment> Segments(const std::string& jpeg) {
 } // namespace
 
 std::string Encode(int width, int height, Coding coding, bool progressive) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
+    testkit::JpegSpec spec;
+    spec.width = width;
+    spec.height = height;
     const bool fourChannels = coding == Coding::Cmyk || coding == Coding::Ycck;
-    cinfo.input_components = coding == Coding::Grey ? 1 : fourChannels ? 4 : 3;
-    cinfo.in_color_space = coding == Coding::Grey ? JCS_GRAYSCALE
-                           : fourChannels         ? JCS_CMYK
-                                                  : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    if (coding == Coding::Rgb)
-        jpeg_set_colorspace(&cinfo, JCS_RGB);
-    if (coding == Coding::Ycck)
-        jpeg_set_colorspace(&cinfo, JCS_YCCK);
-    jpeg_set_quality(&cinfo, 75, TRUE);
-    if (progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> line(static_cast<std::size_t>(width * cinfo.input_components));
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = static_cast<int>(cinfo.next_scanline);
-        for (std::size_t i = 0; i < line.size(); ++i)
-            line[i] = static_cast<unsigned char>((i * 7 + static_cast<std::size_t>(y) * 13) ^
-                                                 (i / 5 + static_cast<std::size_t>(y / 3)));
-        JSAMPROW row = line.data();
-        jpeg_write_scanlines(&cinfo, &row, 1);
+    spec.components = coding == Coding::Grey ? 1 : fourChannels ? 4 : 3;
+    spec.input = coding == Coding::Grey ? JCS_GRAYSCALE : fourChannels ? JCS_CMYK : JCS_RGB;
+    spec.coded = coding == Coding::Grey   ? JCS_GRAYSCALE
+                 : coding == Coding::Rgb  ? JCS_RGB
+                 : coding == Coding::Cmyk ? JCS_CMYK
+                 : coding == Coding::Ycck ? JCS_YCCK
+                                          : JCS_YCbCr;
+    spec.quality = 75;
+    spec.progressive = progressive;
+    const std::size_t stride = static_cast<std::size_t>(width) * spec.components;
+    spec.pixels.resize(stride * static_cast<std::size_t>(height));
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+        for (std::size_t i = 0; i < stride; ++i)
+            spec.pixels[y * stride + i] =
+                static_cast<unsigned char>((i * 7 + y * 13) ^ (i / 5 + y / 3));
     }
-    jpeg_finish_compress(&cinfo);
-    std::string file(reinterpret_cast<char*>(buffer), size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return file;
+    const testkit::Bytes file = testkit::EncodeJpeg(spec);
+    if (file.empty())
+        throw std::runtime_error("crafted::Encode: libjpeg refused the picture");
+    return std::string(file.begin(), file.end());
 }
 
 std::string WithFrameSize(std::string jpeg, int width, int height) {

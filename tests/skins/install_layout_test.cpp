@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <random>
+#include <memory>
 #include <string>
+
+#include "testkit/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -14,24 +16,22 @@ namespace {
 class InstallLayout : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::random_device random;
-        s_prefix = fs::temp_directory_path() / ("quellmark-install-" + std::to_string(random()));
+        s_folder = std::make_unique<testkit::TempFolder>();
+        s_prefix = fs::path(s_folder->Dir()) / "prefix";
         const std::string command = std::string("\"") + QUELLMARK_CMAKE + "\" --install \"" +
                                     QUELLMARK_BUILD_DIR + "\" --prefix \"" + s_prefix.string() +
                                     "\" > \"" + (s_prefix.string() + ".log") + "\" 2>&1";
         s_status = std::system(command.c_str());
     }
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(s_prefix, ignored);
-        fs::remove(s_prefix.string() + ".log", ignored);
-    }
+    static void TearDownTestSuite() { s_folder.reset(); }
     void SetUp() override { ASSERT_EQ(s_status, 0) << "see " << s_prefix.string() << ".log"; }
 
+    static std::unique_ptr<testkit::TempFolder> s_folder;
     static fs::path s_prefix;
     static int s_status;
 };
 
+std::unique_ptr<testkit::TempFolder> InstallLayout::s_folder;
 fs::path InstallLayout::s_prefix;
 int InstallLayout::s_status = -1;
 

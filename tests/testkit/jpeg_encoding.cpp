@@ -39,12 +39,11 @@ bool Encode(const JpegSpec& spec, const unsigned char* pixels, unsigned char** o
     jpeg_set_defaults(&cinfo);
     jpeg_set_colorspace(&cinfo, spec.coded);
     jpeg_set_quality(&cinfo, spec.quality, TRUE);
-    // Luminance 2x2 over chroma 1x1 (4:2:0), or every component at full resolution; these
-    // are also what jpeg_set_colorspace chose.
-    const bool subsample = spec.subsampleChroma && spec.coded == JCS_YCbCr;
-    for (int c = 0; c < cinfo.num_components; ++c) {
-        cinfo.comp_info[c].h_samp_factor = subsample && c == 0 ? 2 : 1;
-        cinfo.comp_info[c].v_samp_factor = cinfo.comp_info[c].h_samp_factor;
+    // jpeg_set_colorspace chose libjpeg's sampling for the coding: 4:2:0 for YCbCr (and
+    // YCCK, whose K is sampled as Y), full resolution for the others.
+    if (!spec.subsampleChroma) {
+        for (int c = 0; c < cinfo.num_components; ++c)
+            cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
     }
     if (spec.luminanceTableInSlot1) {
         // Every component on table 1 (same values as slot 0 had), slot 0 not written.
@@ -53,6 +52,8 @@ bool Encode(const JpegSpec& spec, const unsigned char* pixels, unsigned char** o
             cinfo.comp_info[c].quant_tbl_no = 1;
         cinfo.quant_tbl_ptrs[0] = nullptr;
     }
+    if (spec.progressive)
+        jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     for (const JpegMarker& marker : spec.markers)
         jpeg_write_marker(&cinfo, marker.code, marker.payload.data(),

@@ -25,8 +25,10 @@ struct JpegSpec {
     J_COLOR_SPACE input = JCS_RGB;   // layout of `pixels`
     J_COLOR_SPACE coded = JCS_YCbCr; // colour space written to the file
     int quality = 90;
-    bool subsampleChroma = true;        // 2x2 chroma for YCbCr, else 1x1
+    bool subsampleChroma = true;        // libjpeg's sampling for the coding (2x2 luma over
+                                        // chroma for YCbCr and YCCK), else all 1x1
     bool luminanceTableInSlot1 = false; // component 0 uses table 1, slot 0 left empty
+    bool progressive = false;           // libjpeg's simple progression
     std::vector<JpegMarker> markers;    // written in order right after the JFIF header
     Bytes pixels;                       // width x height x components, top line first;
                                         // empty: mid grey
