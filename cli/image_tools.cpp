@@ -16,19 +16,33 @@ bool IsThreeByteColour(const rastra::GDIImage& picture) {
            picture.m_nSampleType == rastra::st8;
 }
 
-// As the median dialog does it: the rows are gathered into one buffer (the row table
-// need not be contiguous), filtered into a second one and copied back row by row.
-std::string Median(const ImageTools& tools, rastra::GDIImage& picture) {
+// The rows are gathered into one buffer (the row table need not be contiguous) and
+// filtered from there. When the picture's rows follow each other at the stride, top row
+// first, the filter writes straight into them, so the median costs one picture's worth of
+// memory; otherwise, as the median dialog does it, into a second buffer copied back.
+bool RowsContiguous(const rastra::GDIImage& picture) {
+    const std::ptrdiff_t stride = picture.RowBytes();
+    for (int y = 1; y < picture.m_nHeight; ++y)
+        if (picture.m_ppRows[y] != picture.m_ppRows[y - 1] + stride)
+            return false;
+    return true;
+}
+
+std::string Median(const ImageTools& tools, rastra::GDIImage& picture, int threads) {
     const std::size_t rowBytes = static_cast<std::size_t>(picture.RowBytes());
     const std::size_t height = static_cast<std::size_t>(picture.m_nHeight);
-    std::vector<unsigned char> source(rowBytes * height), filtered(rowBytes * height);
+    std::vector<unsigned char> source(rowBytes * height);
     for (std::size_t y = 0; y < height; ++y)
         std::memcpy(source.data() + y * rowBytes, picture.m_ppRows[y], rowBytes);
-    if (MedianFilter(picture.m_nWidth, picture.m_nHeight, picture.RowBytes(), source.data(),
-                     filtered.data(), tools.MedianRadius, tools.MedianShape, nullptr, nullptr) != 0)
+    const bool direct = RowsContiguous(picture);
+    std::vector<unsigned char> filtered(direct ? 0 : rowBytes * height);
+    unsigned char* target = direct ? picture.m_ppRows[0] : filtered.data();
+    if (MedianFilter(picture.m_nWidth, picture.m_nHeight, picture.RowBytes(), source.data(), target,
+                     tools.MedianRadius, tools.MedianShape, nullptr, nullptr, threads) != 0)
         return "cannot run the median filter";
-    for (std::size_t y = 0; y < height; ++y)
-        std::memcpy(picture.m_ppRows[y], filtered.data() + y * rowBytes, rowBytes);
+    if (!direct)
+        for (std::size_t y = 0; y < height; ++y)
+            std::memcpy(picture.m_ppRows[y], filtered.data() + y * rowBytes, rowBytes);
     return {};
 }
 
@@ -74,7 +88,7 @@ std::string Resize(const ImageTools& tools, rastra::GDIImage& picture) {
 
 } // namespace
 
-std::string ApplyImageTools(const ImageTools& tools, rastra::GDIImage& picture) {
+std::string ApplyImageTools(const ImageTools& tools, rastra::GDIImage& picture, int threads) {
     const bool median = tools.MedianRadius > 0;
     const bool resize = tools.ResizeWidth > 0 && tools.ResizeHeight > 0;
     if (!median && !resize)
@@ -82,7 +96,7 @@ std::string ApplyImageTools(const ImageTools& tools, rastra::GDIImage& picture) 
     if (!IsThreeByteColour(picture))
         return "the picture is not in 24-bit colour";
     if (median) {
-        if (std::string failure = Median(tools, picture); !failure.empty())
+        if (std::string failure = Median(tools, picture, threads); !failure.empty())
             return failure;
     }
     if (resize)

@@ -13,7 +13,8 @@ class GDIImage;
 namespace cli {
 
 // `picture` is in the working layout (ifBGR, st8). Returns an empty string on success,
-// else the reason in a user's words, and the picture is then not to be saved.
-std::string ApplyImageTools(const ImageTools& tools, rastra::GDIImage& picture);
+// else the reason in a user's words, and the picture is then not to be saved. `threads`
+// share the work of the tools (0: one per available processor).
+std::string ApplyImageTools(const ImageTools& tools, rastra::GDIImage& picture, int threads = 0);
 
 } // namespace cli

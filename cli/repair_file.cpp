@@ -185,7 +185,8 @@ std::string Repair(const RepairRequest& request, PermilleFn progress, void* hand
         return stream->Finish() ? rastra::DescribeProblem(damage)
                                 : "cannot write " + request.Output;
 
-    if (std::string failure = ApplyImageTools(request.Tools, picture); !failure.empty())
+    if (std::string failure = ApplyImageTools(request.Tools, picture, request.Threads);
+        !failure.empty())
         return failure;
 
     if (!SaveResult(request, picture, exif))

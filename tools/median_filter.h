@@ -18,8 +18,12 @@ using RowProgressFn = void (*)(void* target);
 // pixels of 3 bytes, rows `stride` bytes apart; only the first width x 3 bytes of
 // each destination row are written. Near the border the window is clipped to the
 // picture; where that leaves an even number of cells the upper middle value wins.
-// `progress` may be null. Returns 0 when done, -1 for a radius below 1 and -2 when
-// the window tables cannot be allocated (in both error cases nothing is written and
-// no progress is reported).
+// `progress` may be null; it is called on the calling thread, once per row in row
+// order, as soon as the rows up to that one are complete. `threads` is the number of
+// threads sharing the rows (0: one per available processor); the output is the same for
+// any number. Returns 0 when done, -1 for a radius below 1 and -2 when the window tables
+// cannot be allocated (in both error cases nothing is written and no progress is
+// reported).
 int MedianFilter(int width, int height, int stride, const unsigned char* src, unsigned char* dst,
-                 int radius, unsigned char shape, RowProgressFn progress, void* progressTarget);
+                 int radius, unsigned char shape, RowProgressFn progress, void* progressTarget,
+                 int threads = 0);
