@@ -14,11 +14,12 @@
 #include <utility>
 
 #include "cli/sample_scene.h"
-#include "engine/gaussian_noise.h"
 #include "engine/jpeg_fixer.h"
-#include "engine/parameters.h"
 #include "imagefiles/image_loader.h"
 #include "imaging/image.h"
+#include "workflow/open_picture.h"
+#include "workflow/positions.h"
+#include "workflow/repair.h"
 
 namespace {
 
@@ -50,13 +51,12 @@ Prepared& PrepareSize(int width, int height) {
         throw std::runtime_error("cannot write " + file);
 
     rastra::GDIImage picture;
-    if (!loader.Load(file, picture, rastra::ffJPEG, true))
-        throw std::runtime_error("cannot read " + file);
-    picture.ChangeOrientation(rastra::orTopDown);
-    picture.ConvertFormat(rastra::ifBGR);
+    workflow::Metadata metadata;
     slot = std::make_unique<Prepared>();
-    if (!slot->Fixer.LoadPicture(picture, file))
-        throw std::runtime_error("the engine refused " + file);
+    if (const workflow::Status opened =
+            workflow::OpenForRepair(file, {}, slot->Fixer, picture, metadata);
+        !opened)
+        throw std::runtime_error(file + ": " + opened.Text());
     slot->Result.Assign(picture);
     std::remove(file.c_str());
     return *slot;
@@ -66,12 +66,12 @@ void ProcessAndRender(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     const bool all100 = state.range(2) != 0;
     Prepared& p = PrepareSize(width, height);
-    p.Fixer.SetParameters(all100 ? JPEG::ParametersFromSliders(100, 100, 100, 100)
-                                 : JPEG::ParametersFromSliders(20, 20, 0, 4));
+    workflow::RepairSettings settings;
+    settings.Positions =
+        all100 ? workflow::SliderPositions{100, 100, 100, 100} : workflow::kDefaultPositions;
+    settings.Seed = 1;
     for (auto _ : state) {
-        Randomizer::SetUniformState(1);
-        p.Fixer.ProcessAll();
-        benchmark::DoNotOptimize(p.Fixer.RenderAll(&p.Result));
+        benchmark::DoNotOptimize(workflow::Repair(p.Fixer, settings, p.Result).Ok());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * width * height);

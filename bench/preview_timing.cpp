@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/gaussian_noise.h"
 #include "engine/jpeg_fixer.h"
-#include "engine/parameters.h"
-#include "imagefiles/image_loader.h"
 #include "imaging/image.h"
+#include "workflow/open_picture.h"
+#include "workflow/positions.h"
+#include "workflow/repair.h"
 
 namespace {
 
@@ -38,20 +38,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int threads = argc > 2 ? std::atoi(argv[2]) : 0;
-    rastra::SimpleImageLoader loader;
     rastra::GDIImage picture;
-    if (!loader.Load(argv[1], picture, rastra::ffJPEG, true) ||
-        !picture.ChangeOrientation(rastra::orTopDown) || !picture.ConvertFormat(rastra::ifBGR)) {
-        std::fprintf(stderr, "quellmark-preview-timing: %s: not a JPEG file\n", argv[1]);
-        return 1;
-    }
+    workflow::Metadata metadata;
     JPEG::DJpegFixer fixer;
     fixer.SetThreads(threads);
-    if (!fixer.LoadPicture(picture, argv[1])) {
-        std::fprintf(stderr, "quellmark-preview-timing: %s: no block statistics\n", argv[1]);
+    if (const workflow::Status opened =
+            workflow::OpenForRepair(argv[1], {}, fixer, picture, metadata);
+        !opened) {
+        std::fprintf(stderr, "quellmark-preview-timing: %s: %s\n", argv[1], opened.Text().c_str());
         return 1;
     }
-    fixer.SetParameters(JPEG::ParametersFromSliders(20, 20, 0, 4));
+    workflow::ApplyPositions(fixer, workflow::kDefaultPositions);
     rastra::GDIImage result, preview;
     result.Assign(picture);
     preview.Assign(picture);
@@ -59,10 +56,7 @@ int main(int argc, char** argv) {
     std::vector<double> full, first, steady;
     const int cx = picture.m_nWidth / 2 - 50, cy = picture.m_nHeight / 2 - 50;
     for (int round = 0; round < 5; ++round) {
-        full.push_back(TimeMs([&] {
-            fixer.ProcessAll();
-            fixer.RenderAll(&result);
-        }));
+        full.push_back(TimeMs([&] { workflow::Repair(fixer, {}, result); }));
         // A drag: previews one after another, each a few pixels on.
         for (int step = 0; step < 8; ++step) {
             const double ms = TimeMs([&] {

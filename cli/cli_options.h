@@ -7,20 +7,14 @@
 #include <vector>
 
 #include "cli/image_tools_options.h"
+#include "workflow/positions.h"
 
 namespace cli {
 
 enum class OutputFormat { Unset, Bmp, Jpg, Png };
 
 // The four slider positions of the desktop program, 0..100 each.
-struct SliderPositions {
-    int Blotch = 20;
-    int Artifacts = 20;
-    int Contrast = 0;
-    int Crispness = 4;
-
-    bool operator==(const SliderPositions&) const = default;
-};
+using SliderPositions = workflow::SliderPositions;
 
 struct Options {
     SliderPositions Positions;

@@ -6,24 +6,17 @@
 #include <optional>
 #include <string>
 
+#include "workflow/picture_tools.h"
+
 namespace cli {
 
-// The largest side "--resize" accepts, the same as the desktop program's resize command.
-inline constexpr int kMaxResizeSide = 5000;
-// The median radius range of the desktop program's "Radius" track bar.
-inline constexpr int kMinMedianRadius = 1;
-inline constexpr int kMaxMedianRadius = 10;
+// The largest side "--resize" accepts and the median radii, as the desktop program offers.
+using workflow::kMaxMedianRadius;
+using workflow::kMaxResizeSide;
+using workflow::kMinMedianRadius;
 
 // What to do to a repaired picture before it is saved: the median first, then the resize.
-struct ImageTools {
-    int MedianRadius = 0;          // 0: no median filtering
-    unsigned char MedianShape = 3; // a MedianShape code; square by default
-    int ResizeWidth = 0;           // 0 (with ResizeHeight 0): keep the size
-    int ResizeHeight = 0;
-    int ResizeMethod = 2; // a ResampleMethod code; bicubic by default
-
-    bool operator==(const ImageTools&) const = default;
-};
+using ImageTools = workflow::PictureTools;
 
 // "WxH" (or "WXH") with two whole decimal numbers of 1..kMaxResizeSide, nothing else.
 bool ParseResizeSize(const std::string& text, int& width, int& height);

@@ -1,5 +1,7 @@
 #include "cli/option_table.h"
 
+#include "workflow/positions.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -54,10 +56,7 @@ std::string Strength(SliderPositions& p, const std::string& text) {
     int s = 0;
     if (std::string expected = Position(s, text); !expected.empty())
         return expected;
-    p.Blotch = s;
-    p.Artifacts = s;
-    p.Contrast = 0;
-    p.Crispness = static_cast<int>(s * 0.2);
+    p = workflow::SimpleModePositions(s);
     return kTaken;
 }
 

@@ -7,6 +7,7 @@
 
 #include "cli/cli_options.h"
 #include "imagefiles/picture_budget.h"
+#include "workflow/repair.h"
 
 namespace cli {
 
@@ -24,7 +25,7 @@ struct RepairRequest {
 };
 
 // Receives the share of the file done so far, 0..1000, each time it grows.
-using PermilleFn = void (*)(void* handle, int permille);
+using PermilleFn = workflow::PermilleFn;
 
 // Returns an empty string on success, else the reason in a user's words. A damaged JPEG is
 // repaired and saved as far as it decodes, and its damage returned as the failure.

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-30}"
 jobs="${FUZZ_BUILD_JOBS:-$(nproc)}"
 
-cmake --preset fuzz -DQUELLMARK_SUBSYSTEMS="imaging;imagefiles" >/dev/null
+cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target make_seed_corpus fuzz_read_bmp fuzz_read_jpeg fuzz_read_png
 
 bin=build/fuzz/bin

@@ -2,12 +2,13 @@
 
 #include "ui/main_form.h"
 
-#include "imagefiles/image_loader.h"
 #include "imaging/image.h"
 #include "ui/image_form.h"
 #include "ui/jpg_quality_dialog.h"
 #include "ui/save_name.h"
 #include "ui/wait_cursor.h"
+#include "workflow/open_picture.h"
+#include "workflow/save_result.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -42,31 +43,25 @@ void TMainForm::OpenFile(const QString& fileName) {
     if (m_bBusy)
         return;
     WaitCursor cursor;
-    rastra::SimpleImageLoader loader;
     rastra::GDIImage picture;
     // A refused file leaves the shown photo's EXIF block in place, so a later JPEG
-    // save writes the block of the picture on screen, not none or another's.
-    const rastra::ByteBuffer shownExif = m_vExif;
-    m_vExif.clear();
-
-    if (!loader.Load(FileSystemName(fileName), picture, rastra::ffByName, true)) {
-        m_vExif = shownExif;
-        TeMessage1.Execute(WithReason("Error loading image", loader.LastProblem()));
+    // save writes the block of the picture on screen, not none or another's; and the
+    // engine keeps what it held, so it still belongs to the picture in the windows.
+    workflow::Metadata metadata;
+    workflow::OpenOptions options;
+    options.Format = rastra::ffByName;
+    const workflow::Status status =
+        workflow::OpenForRepair(FileSystemName(fileName), options, m_Fixer, picture, metadata);
+    if (status.Why == workflow::Reason::Unreadable) {
+        TeMessage1.Execute(WithReason("Error loading image", status.Problem));
         return;
     }
-    loader.GetApp1(m_vExif);
-    picture.ChangeOrientation(rastra::orTopDown);
-    picture.ConvertFormat(rastra::ifBGR);
-
-    // The engine keeps what it held when it refuses a picture, so after a refusal
-    // it still belongs to the picture in the windows.
-    if (picture.m_nFormat != rastra::ifBGR ||
-        !m_Fixer.LoadPicture(picture, FileSystemName(fileName))) {
-        m_vExif = shownExif;
+    if (!status) {
         cursor.Restore();
-        TeMessage1.Execute(WithReason("Error loading image.", m_Fixer.LoadProblem()));
+        TeMessage1.Execute(WithReason("Error loading image.", status.Problem));
         return;
     }
+    m_vExif = metadata.App1;
 
     TrgImgForm->DisablePaint();
     SrcImgForm->DisablePaint();
@@ -119,19 +114,16 @@ void TMainForm::SaveImage(const rastra::GDIImage& picture) {
     }
 
     WaitCursor cursor;
-    rastra::SimpleImageLoader loader;
-    rastra::GDIImage copy;
-    copy.Assign(picture);
-    copy.ConvertFormat(rastra::ifRGB);
-
     const QFileInfo target(name);
     const QString extension = target.suffix().toLower();
-    const std::string fileName = FileSystemName(name);
-    bool written = false;
-    if (extension == "bmp") {
-        written = loader.Save(fileName, copy, rastra::ffBMP, 100, false);
-    } else if (extension == "jpg") {
-        const bool haveExif = !m_vExif.empty();
+    workflow::SaveOptions options;
+    options.Format = extension == "bmp"   ? workflow::FileType::Bmp
+                     : extension == "jpg" ? workflow::FileType::Jpg
+                                          : workflow::FileType::Png;
+    workflow::Metadata metadata;
+    metadata.App1 = m_vExif;
+    if (options.Format == workflow::FileType::Jpg) {
+        const bool haveExif = metadata.HasExif();
         JPGQuality->chkPreserveEXIF->setEnabled(haveExif);
         JPGQuality->chkPreserveEXIF->setChecked(haveExif);
         if (JPGQuality->ShowModal() != QDialog::Accepted) {
@@ -139,13 +131,10 @@ void TMainForm::SaveImage(const rastra::GDIImage& picture) {
             SavePicDlg.FileName = suggested;
             return;
         }
-        loader.SetApp1(m_vExif);
-        written = loader.Save(fileName, copy, rastra::ffJPEG, JPGQuality->QualityBar->value(),
-                              JPGQuality->chkPreserveEXIF->isChecked());
-    } else {
-        copy.ChangeOrientation(rastra::orBottomUp);
-        written = loader.Save(fileName, copy, rastra::ffPNG, 100, false);
+        options.Quality = JPGQuality->QualityBar->value();
+        options.KeepExif = JPGQuality->chkPreserveEXIF->isChecked();
     }
+    const bool written = workflow::SaveCopy(FileSystemName(name), picture, metadata, options).Ok();
     cursor.Restore();
 
     SavePicDlg.FileName = target.absolutePath() + '/' + target.completeBaseName();

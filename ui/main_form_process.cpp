@@ -4,13 +4,14 @@
 
 #include "ui/main_form.h"
 
-#include "engine/parameters.h"
 #include "imaging/image.h"
 #include "ui/image_form.h"
 #include "ui/median_dialog.h"
 #include "ui/progress_bar.h"
 #include "ui/scroll_bar.h"
 #include "ui/track_bar.h"
+#include "workflow/positions.h"
+#include "workflow/repair.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -23,17 +24,18 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::SetDefaultSliders() {
-    TB_DeRngQuant->SetPosition(20);
-    TB_StretchContrast->SetPosition(0);
-    TB_NoiseAddition->SetPosition(4);
-    TB_RngQuant->SetPosition(20);
+    const workflow::SliderPositions& d = workflow::kDefaultPositions;
+    TB_DeRngQuant->SetPosition(d.Artifacts);
+    TB_StretchContrast->SetPosition(d.Contrast);
+    TB_NoiseAddition->SetPosition(d.Crispness);
+    TB_RngQuant->SetPosition(d.Blotch);
 }
 
 void TMainForm::CoupleSliders() {
     if (!AdvancedModeCheck->isChecked()) {
         const int position = TB_RngQuant->Position();
         TB_DeRngQuant->SetPosition(std::min(TB_DeRngQuant->maximum(), position));
-        TB_NoiseAddition->SetPosition(int(position * 0.2));
+        TB_NoiseAddition->SetPosition(workflow::SimpleModeCrispness(position));
         TB_StretchContrast->SetPosition(0);
     }
     if (focusWidget() == TB_RngQuant)
@@ -100,9 +102,9 @@ void TMainForm::DefaultClick() {
 }
 
 void TMainForm::SetEngineParameters() {
-    m_Fixer.SetParameters(
-        JPEG::ParametersFromSliders(TB_RngQuant->Position(), TB_DeRngQuant->Position(),
-                                    TB_StretchContrast->Position(), TB_NoiseAddition->Position()));
+    workflow::ApplyPositions(m_Fixer,
+                             {TB_RngQuant->Position(), TB_DeRngQuant->Position(),
+                              TB_StretchContrast->Position(), TB_NoiseAddition->Position()});
 }
 
 void TMainForm::FilterClick() {
@@ -145,9 +147,12 @@ void TMainForm::ProcessPicture() {
     TProgressBar* bar = TrgImgForm->TeProgressBar1;
     bar->SetMax(m_Fixer.ProgressStepCount());
     bar->setValue(0);
-    m_Fixer.SetProgress(&TMainForm::ProgressStep, bar);
-    m_Fixer.ProcessAll();
-    m_Fixer.RenderAll(TrgImgForm->m_pImage);
+    // The positions are in the engine already, the bar counts its steps, and the generator
+    // goes on from where it stands.
+    workflow::RepairSettings settings;
+    settings.Steps = &TMainForm::ProgressStep;
+    settings.ProgressHandle = bar;
+    workflow::Repair(m_Fixer, settings, *TrgImgForm->m_pImage);
 }
 
 void TMainForm::FinishProcess() {

@@ -5,6 +5,7 @@
 #include "ui/image_form.h"
 #include "ui/main_form.h"
 #include "ui/tick_slider.h"
+#include "workflow/picture_tools.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -14,18 +15,12 @@
 #include <QShowEvent>
 #include <QSlider>
 
-#include <cstring>
-
 TMedianDlg* MedianDlg = nullptr;
 
 namespace {
 
 rastra::GDIImage* ResultPicture() {
     return TrgImgForm ? TrgImgForm->m_pImage : nullptr;
-}
-
-std::size_t RowBytes(const rastra::GDIImage& picture) {
-    return static_cast<std::size_t>(picture.RowBytes());
 }
 
 void RedrawResult() {
@@ -67,7 +62,7 @@ TMedianDlg::TMedianDlg(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowS
     high->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     TB_Rad = new TTickSlider(panel);
     TB_Rad->setObjectName("TB_Rad");
-    TB_Rad->setRange(1, 10);
+    TB_Rad->setRange(workflow::kMinMedianRadius, workflow::kMaxMedianRadius);
     TB_Rad->setValue(3);
     TB_Rad->setPageStep(1);
     TB_Rad->setTickInterval(1);
@@ -125,32 +120,21 @@ void TMedianDlg::FormActivate() {
     m_vResult.clear();
     ButtonUndo->setEnabled(false);
     const rastra::GDIImage* picture = ResultPicture();
-    if (picture == nullptr || !picture->IsValid())
+    if (picture == nullptr || !workflow::TakeSnapshot(*picture, m_vUndo))
         return;
-    const std::size_t rowBytes = RowBytes(*picture);
-    const std::size_t height = static_cast<std::size_t>(picture->m_nHeight);
-    m_vUndo.resize(rowBytes * height);
-    m_vResult.resize(rowBytes * height);
-    for (std::size_t row = 0; row < height; ++row)
-        std::memcpy(m_vUndo.data() + row * rowBytes, picture->m_ppRows[row], rowBytes);
+    m_vResult.resize(m_vUndo.size());
 }
 
 bool TMedianDlg::SnapshotFits() const {
-    // The filter reads 3 bytes per pixel; the snapshot must still match the picture
-    // row for row, or the copies would run past one of them.
+    // The snapshot must still match the picture row for row, or the copies would run past
+    // one of them.
     const rastra::GDIImage* picture = ResultPicture();
-    if (picture == nullptr || !picture->IsValid() || picture->m_nSampleType != rastra::st8 ||
-        rastra::ChannelCount(picture->m_nFormat) != 3)
-        return false;
-    const std::size_t size = RowBytes(*picture) * static_cast<std::size_t>(picture->m_nHeight);
-    return size != 0 && m_vUndo.size() == size && m_vResult.size() == size;
+    return picture != nullptr && workflow::SnapshotFits(*picture, m_vUndo) &&
+           m_vResult.size() == m_vUndo.size();
 }
 
 void TMedianDlg::CopyIntoPicture(const std::vector<unsigned char>& rows) {
-    rastra::GDIImage* picture = ResultPicture();
-    const std::size_t rowBytes = RowBytes(*picture);
-    for (int row = 0; row < picture->m_nHeight; ++row)
-        std::memcpy(picture->m_ppRows[row], rows.data() + std::size_t(row) * rowBytes, rowBytes);
+    workflow::CopyIntoPicture(rows, *ResultPicture());
 }
 
 void TMedianDlg::RowDone(void* progressBar) {
@@ -166,9 +150,8 @@ void TMedianDlg::ButtonOKClick() {
     ProgressBar->setValue(0);
     ProgressBar->show();
     // Always from the snapshot: another shape or radius replaces the earlier filtering.
-    MedianFilter(picture->m_nWidth, picture->m_nHeight, picture->RowBytes(), m_vUndo.data(),
-                 m_vResult.data(), TB_Rad->value(), m_nType, &TMedianDlg::RowDone, ProgressBar);
-    CopyIntoPicture(m_vResult);
+    workflow::MedianFromSnapshot(*picture, m_vUndo, m_vResult, TB_Rad->value(), m_nType,
+                                 &TMedianDlg::RowDone, ProgressBar);
     RedrawResult();
     ButtonUndo->setEnabled(true);
     ProgressBar->hide();

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/gaussian_noise.h"
 #include "engine/jpeg_fixer.h"
-#include "engine/parameters.h"
 #include "imagefiles/image_loader.h"
+#include "workflow/open_picture.h"
+#include "workflow/repair.h"
 
 namespace clitest {
 
@@ -139,21 +139,19 @@ bool DecodeRgb(const fs::path& file, int& width, int& height, std::vector<unsign
 
 void RepairDirectly(const fs::path& file, Positions p, std::uint32_t seed, rastra::GDIImage& result,
                     rastra::ByteBuffer* exif) {
-    rastra::SimpleImageLoader loader;
-    rastra::GDIImage source;
-    EXPECT_TRUE(loader.Load(file.string(), source, rastra::ffByName, true));
-    if (exif != nullptr)
-        loader.GetApp1(*exif);
-    source.ChangeOrientation(rastra::orTopDown);
-    source.ConvertFormat(rastra::ifBGR);
     JPEG::DJpegFixer fixer;
-    EXPECT_TRUE(fixer.LoadPicture(source, file.string()));
+    rastra::GDIImage source;
+    workflow::Metadata metadata;
+    workflow::OpenOptions options;
+    options.Format = rastra::ffByName;
+    EXPECT_TRUE(workflow::OpenForRepair(file.string(), options, fixer, source, metadata));
+    if (exif != nullptr)
+        *exif = metadata.App1;
     result.Assign(source);
-    fixer.SetParameters(
-        JPEG::ParametersFromSliders(p.Blotch, p.Artifacts, p.Contrast, p.Crispness));
-    Randomizer::SetUniformState(seed);
-    fixer.ProcessAll();
-    EXPECT_TRUE(fixer.RenderAll(&result));
+    workflow::RepairSettings settings;
+    settings.Positions = workflow::SliderPositions{p.Blotch, p.Artifacts, p.Contrast, p.Crispness};
+    settings.Seed = seed;
+    EXPECT_TRUE(workflow::Repair(fixer, settings, result));
 }
 
 void CliTest::SetUp() {

@@ -41,8 +41,8 @@ struct Positions {
     int Blotch, Artifacts, Contrast, Crispness;
 };
 
-// The repair as the desktop program does it after opening a file, written out here
-// independently of the tool: read, working layout, engine, render into a copy.
+// The repair as the desktop program does it after opening a file, through the workflow's
+// steps as the desktop calls them: open in the working layout, repair into a copy.
 void RepairDirectly(const fs::path& file, Positions p, std::uint32_t seed, rastra::GDIImage& result,
                     rastra::ByteBuffer* exif = nullptr);
 

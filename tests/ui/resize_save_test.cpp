@@ -11,7 +11,6 @@
 #include "ui/image_form.h"
 #include "ui/image_size_dialog.h"
 #include "ui/main_form.h"
-#include "ui/resize_save.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,20 +25,7 @@
 
 namespace {
 
-// A picture in the working layout with a pattern that every kernel changes visibly.
 using Picture = std::unique_ptr<rastra::GDIImage>;
-
-Picture Pattern(int width, int height, int orientation = rastra::orTopDown) {
-    auto made = std::make_unique<rastra::GDIImage>();
-    rastra::GDIImage& picture = *made;
-    picture.Create(width, height, rastra::ifBGR, rastra::st8, orientation);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c)
-                picture.m_ppRows[y][3 * x + c] =
-                    static_cast<unsigned char>((x * 37 + y * 91 + c * 50) % 256);
-    return made;
-}
 
 // What the kernel named by `method` makes of the picture, computed directly.
 Picture KernelResult(const rastra::GDIImage& source, int width, int height, int method) {
@@ -87,51 +73,6 @@ bool LoadWorkingLayout(const QString& name, rastra::GDIImage& picture) {
     picture.ChangeOrientation(rastra::orTopDown);
     picture.ConvertFormat(rastra::ifBGR);
     return true;
-}
-
-TEST(ResizedPicture, SmallPicturesAreResizedByNearestWhateverTheMethod) {
-    for (const auto& size : {std::pair{3, 100}, std::pair{100, 3}, std::pair{1, 1}}) {
-        const Picture picture = Pattern(size.first, size.second);
-        for (const int method : {rmNearest, rmBilinear, rmBicubic}) {
-            SCOPED_TRACE(testing::Message()
-                         << size.first << " x " << size.second << " method " << method);
-            const auto resized = ResizedPicture(*picture, 7, 9, method);
-            ASSERT_TRUE(resized);
-            EXPECT_TRUE(SamePixels(*resized, *KernelResult(*picture, 7, 9, rmNearest)));
-        }
-    }
-}
-
-TEST(ResizedPicture, WithoutStretchingThePictureStandsUnscaledOnWhite) {
-    const struct {
-        int width, height, orientation;
-    } cases[] = {
-        {30, 20, rastra::orTopDown}, // larger both ways
-        {5, 4, rastra::orTopDown},   // cut off both ways
-        {25, 3, rastra::orBottomUp}, // wider but lower, rows stored bottom line first
-        {12, 10, rastra::orTopDown}, // the same size
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        const Picture picture = Pattern(12, 10, c.orientation);
-        const auto placed = ResizedPicture(*picture, c.width, c.height, -1);
-        ASSERT_TRUE(placed);
-        EXPECT_EQ(placed->m_nOrientation, c.orientation);
-        placed->ChangeOrientation(rastra::orTopDown);
-        EXPECT_TRUE(SamePixels(*placed, *Unstretched(*picture, c.width, c.height)));
-    }
-}
-
-TEST(ResizedPicture, TheLentPictureComesBackUnchanged) {
-    const Picture picture = Pattern(16, 12);
-    const Picture before = Pattern(16, 12);
-    unsigned char* const bits = picture->m_pBits;
-    const auto resized = ResizedPicture(*picture, 40, 30, rmBicubic);
-    ASSERT_TRUE(resized);
-    EXPECT_TRUE(picture->IsValid());
-    EXPECT_EQ(picture->m_pBits, bits);
-    EXPECT_TRUE(SamePixels(*picture, *before));
-    EXPECT_TRUE(SamePixels(*resized, *KernelResult(*picture, 40, 30, rmBicubic)));
 }
 
 class ResizeSaveTest : public UiTest {

@@ -1,12 +1,12 @@
 #include "tests/ui/ui_fixture.h"
 
-#include "engine/gaussian_noise.h"
 #include "engine/jpeg_fixer.h"
-#include "engine/parameters.h"
 #include "imagefiles/image_loader.h"
 #include "imaging/image.h"
 #include "ui/main_form.h"
 #include "ui/startup.h"
+#include "workflow/open_picture.h"
+#include "workflow/repair.h"
 
 #include <QApplication>
 #include <QFile>
@@ -78,20 +78,17 @@ void UiTest::SaveThroughDialog(const QString& name, int fileType) {
 
 std::unique_ptr<rastra::GDIImage> EngineResult(const QString& fileName, int blotch, int artifacts,
                                                int contrast, int crispness) {
-    const std::string name = QFile::encodeName(fileName).toStdString();
-    rastra::SimpleImageLoader loader;
-    rastra::GDIImage picture;
-    EXPECT_TRUE(loader.Load(name, picture, rastra::ffJPEG, false));
-    picture.ChangeOrientation(rastra::orTopDown);
-    picture.ConvertFormat(rastra::ifBGR);
     JPEG::DJpegFixer fixer;
-    EXPECT_TRUE(fixer.LoadPicture(picture, name));
-    fixer.SetParameters(JPEG::ParametersFromSliders(blotch, artifacts, contrast, crispness));
-    fixer.ProcessAll();
+    rastra::GDIImage picture;
+    workflow::Metadata metadata;
+    EXPECT_TRUE(workflow::OpenForRepair(QFile::encodeName(fileName).toStdString(), {}, fixer,
+                                        picture, metadata));
     auto result = std::make_unique<rastra::GDIImage>();
     result->Assign(picture);
-    Randomizer::SetUniformState(1);
-    EXPECT_TRUE(fixer.RenderAll(result.get()));
+    workflow::RepairSettings settings;
+    settings.Positions = workflow::SliderPositions{blotch, artifacts, contrast, crispness};
+    settings.Seed = 1;
+    EXPECT_TRUE(workflow::Repair(fixer, settings, *result));
     return result;
 }
 

@@ -41,8 +41,9 @@ protected:
     bool m_answerYes = true;
 };
 
-// The engine's own output for the file: read as "Open" reads it, repaired with the
-// given slider positions, noise drawn from the uniform generator at state 1.
+// The workflow's output for the file: opened for repair as "Open" opens it, repaired with
+// the given slider positions into a copy of the source, noise drawn from the uniform
+// generator at state 1.
 std::unique_ptr<rastra::GDIImage> EngineResult(const QString& fileName, int blotch, int artifacts,
                                                int contrast, int crispness);
 

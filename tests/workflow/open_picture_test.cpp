@@ -1,0 +1,138 @@
+// Opening a file for repair: what the picture, the engine and the metadata hold after a
+// success, and that a refusal of any kind leaves the engine and the metadata as they were.
+#include "tests/workflow/workflow_fixture.h"
+
+#include <cstring>
+#include <fstream>
+
+#include "engine/jpeg_fixer.h"
+#include "imagefiles/image_loader.h"
+#include "workflow/open_picture.h"
+
+namespace wftest {
+namespace {
+
+using workflow::OpenOptions;
+using workflow::Reason;
+using workflow::StatisticsRead;
+
+// The engine's source planes, to compare two loads.
+std::string Planes(const JPEG::DJpegFixer& engine) {
+    std::string bytes;
+    const std::size_t size = static_cast<std::size_t>(engine.PaddedWidth) *
+                             static_cast<std::size_t>(engine.PaddedHeight);
+    for (int p = 0; p < 3; ++p)
+        if (engine.SourcePlane(p) != nullptr)
+            bytes.append(reinterpret_cast<const char*>(engine.SourcePlane(p)), size);
+    return bytes;
+}
+
+class OpenPicture : public WorkflowTest {};
+
+TEST_F(OpenPicture, EveryWayOfOpeningLoadsTheSameEngine) {
+    const rastra::ByteBuffer exif = {'E', 'x', 'i', 'f', 0, 0, 1, 2, 3};
+    const fs::path file = MakeJpeg("scene.jpg", 70, 45, &exif);
+
+    rastra::SimpleImageLoader loader;
+    rastra::GDIImage decoded;
+    ASSERT_TRUE(loader.Load(file.string(), decoded, rastra::ffJPEG, false));
+    JPEG::DJpegFixer reference;
+    ASSERT_TRUE(reference.LoadPicture(decoded, file.string()));
+
+    const struct {
+        int format;
+        bool working;
+        StatisticsRead statistics;
+        int threads;
+    } cases[] = {
+        {rastra::ffJPEG, true, StatisticsRead::InEngine, 1},
+        {rastra::ffJPEG, true, StatisticsRead::BesideDecoding, 1},
+        {rastra::ffJPEG, false, StatisticsRead::BesideDecoding, 3},
+        {rastra::ffByName, true, StatisticsRead::InEngine, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " working " << c.working
+                                        << " threads " << c.threads);
+        JPEG::DJpegFixer engine;
+        engine.SetThreads(c.threads);
+        rastra::GDIImage picture;
+        workflow::Metadata metadata;
+        OpenOptions options;
+        options.Format = c.format;
+        options.WorkingLayout = c.working;
+        options.Statistics = c.statistics;
+        const workflow::Status opened =
+            workflow::OpenForRepair(file.string(), options, engine, picture, metadata);
+        ASSERT_TRUE(opened) << opened.Text();
+        EXPECT_EQ(metadata.App1, exif);
+        EXPECT_EQ(Planes(engine), Planes(reference));
+        EXPECT_EQ(engine.Metrics().WidthInBlocks(), reference.Metrics().WidthInBlocks());
+        if (c.working) {
+            EXPECT_EQ(picture.m_nFormat, rastra::ifBGR);
+            EXPECT_EQ(picture.m_nOrientation, rastra::orTopDown);
+        } else {
+            EXPECT_TRUE(SamePixels(picture, decoded)); // the decoder's own layout
+        }
+    }
+}
+
+TEST_F(OpenPicture, AFileWithoutExifHoldsNone) {
+    const fs::path file = MakeJpeg("plain.jpg", 24, 16);
+    JPEG::DJpegFixer engine;
+    rastra::GDIImage picture;
+    workflow::Metadata metadata;
+    metadata.App1 = {1, 2, 3};
+    ASSERT_TRUE(workflow::OpenForRepair(file.string(), {}, engine, picture, metadata));
+    EXPECT_FALSE(metadata.HasExif());
+}
+
+TEST_F(OpenPicture, RefusalsSayWhyAndKeepWhatWasHeld) {
+    const rastra::ByteBuffer exif = {'E', 'x', 'i', 'f', 0, 0, 9};
+    const fs::path good = MakeJpeg("good.jpg", 40, 24, &exif);
+    // A PNG file: readable by name, but with no block statistics for the engine.
+    const fs::path png = m_Dir / "picture.png";
+    {
+        rastra::SimpleImageLoader loader;
+        ASSERT_TRUE(loader.Save(png.string(), *Pattern(20, 10, rastra::ifRGB, rastra::orBottomUp),
+                                rastra::ffPNG, 100, false));
+    }
+    const fs::path cut = m_Dir / "cut.jpg";
+    {
+        const std::string bytes = ReadBytes(good);
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, 100);
+    }
+    const struct {
+        fs::path file;
+        int format;
+        StatisticsRead statistics;
+        Reason why;
+    } cases[] = {
+        {m_Dir / "missing.jpg", rastra::ffJPEG, StatisticsRead::InEngine, Reason::Unreadable},
+        {png, rastra::ffJPEG, StatisticsRead::BesideDecoding, Reason::Unreadable},
+        {cut, rastra::ffJPEG, StatisticsRead::InEngine, Reason::Unreadable},
+        {png, rastra::ffByName, StatisticsRead::InEngine, Reason::NoStatistics},
+        {png, rastra::ffByName, StatisticsRead::BesideDecoding, Reason::NoStatistics},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        JPEG::DJpegFixer engine;
+        rastra::GDIImage picture;
+        workflow::Metadata metadata;
+        ASSERT_TRUE(workflow::OpenForRepair(good.string(), {}, engine, picture, metadata));
+        const std::string planes = Planes(engine);
+
+        OpenOptions options;
+        options.Format = c.format;
+        options.Statistics = c.statistics;
+        rastra::GDIImage other;
+        const workflow::Status refused =
+            workflow::OpenForRepair(c.file.string(), options, engine, other, metadata);
+        EXPECT_EQ(refused.Why, c.why);
+        EXPECT_FALSE(refused.Text().empty());
+        EXPECT_EQ(Planes(engine), planes);
+        EXPECT_EQ(metadata.App1, exif);
+    }
+}
+
+} // namespace
+} // namespace wftest

@@ -1,0 +1,50 @@
+// Opening a JPEG file for repair: the picture decoded (and, when asked, put into the
+// working layout), the engine loaded with it and the file's block statistics, and the
+// file's metadata kept for the save.
+#pragma once
+
+#include <string>
+
+#include "imagefiles/image_loader.h"
+#include "imagefiles/picture_budget.h"
+#include "imaging/image.h"
+#include "workflow/metadata.h"
+#include "workflow/status.h"
+
+namespace JPEG {
+class DJpegFixer;
+}
+
+namespace workflow {
+
+enum class StatisticsRead {
+    // The engine reads them from the file while it converts the picture into planes.
+    InEngine,
+    // They are read while the picture decodes, on a second thread when the engine has more
+    // than one: both read the same file, and neither needs the other.
+    BesideDecoding,
+};
+
+struct OpenOptions {
+    int Format = rastra::ffJPEG; // the loader's format code; ffByName picks it by the name
+    // Top-down rows of B, G, R bytes, the layout the desktop shows and the picture tools
+    // work on. The engine reads and renders either layout to the same pixels and the savers
+    // write a picture's pixels whatever its layout, so a caller that only repairs and saves
+    // may keep the decoded layout and save the conversion.
+    bool WorkingLayout = true;
+    StatisticsRead Statistics = StatisticsRead::InEngine;
+    // Pictures beyond it are refused before they are decoded; the engine takes it too.
+    rastra::PictureBudget Budget;
+};
+
+// Decodes `file` into `picture`, loads `engine` with it and fills `metadata`. Fails with
+// Unreadable, WorkingLayout or NoStatistics, the Problem saying why where the readers or
+// the engine know; on failure the engine keeps what it held, `metadata` is unchanged and
+// `picture` is not to be used. A damaged file that still decoded opens, with the damage
+// in the Problem of the success. Set the engine's thread count
+// first: it decides whether the statistics are read on a second thread. Memory running
+// out while decoding or loading comes as std::bad_alloc.
+Status OpenForRepair(const std::string& file, const OpenOptions& options, JPEG::DJpegFixer& engine,
+                     rastra::GDIImage& picture, Metadata& metadata);
+
+} // namespace workflow
