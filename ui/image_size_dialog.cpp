@@ -51,27 +51,6 @@ TFormImageResize::TFormImageResize(QWidget* parent)
     setModal(true);
     setFixedSize(377, 236);
 
-    // Factors turn a field's base quantity (pixels, inches, pixels/inch) into the value
-    // shown in a unit. The percent factors depend on the incoming size; Execute sets them.
-    const double document[] = {7200.0, 1.0, 2.54, 72.0, 6.0, 0.38624910007199426};
-    const int documentDecimals[] = {3, 3, 2, 1, 2, 3};
-    for (int field = 0; field < 2; ++field) {
-        m_dFactor[field][0] = 100.0;
-        m_dFactor[field][1] = 1.0;
-        m_nDecimals[field][0] = 3;
-        m_nDecimals[field][1] = 0;
-    }
-    for (int field = 2; field < 4; ++field) {
-        for (int unit = 0; unit < kMaxUnits; ++unit) {
-            m_dFactor[field][unit] = document[unit];
-            m_nDecimals[field][unit] = documentDecimals[unit];
-        }
-    }
-    m_dFactor[4][0] = 1.0;
-    m_dFactor[4][1] = 0.39370078740157477;
-    m_nDecimals[4][0] = 3;
-    m_nDecimals[4][1] = 3;
-
     CreateControls();
     UpdateSizeCaption();
 }
@@ -153,14 +132,19 @@ void TFormImageResize::CreateControls() {
         QLineEdit* edit = m_pEdits[field];
         QComboBox* unit = m_pUnits[field];
         connect(edit, &QLineEdit::textChanged, this, [this, edit] { EditChange(edit); });
-        connect(unit, &QComboBox::currentIndexChanged, this,
-                [this, unit] { ComboBoxChange(unit); });
+        connect(unit, &QComboBox::currentIndexChanged, this, [this, field, unit] {
+            SetUnit(field, std::max(unit->currentIndex(), 0));
+            ComboBoxChange(unit);
+        });
         edit->installEventFilter(this);
         unit->installEventFilter(this);
     }
     for (QWidget* control : std::initializer_list<QWidget*>{chProportions, chResample, cbResample})
         control->installEventFilter(this);
-    connect(chProportions, &QCheckBox::toggled, this, [this] { chProportionsClick(); });
+    connect(chProportions, &QCheckBox::toggled, this, [this] {
+        m_bConstrained = chProportions->isChecked();
+        chProportionsClick();
+    });
     connect(chResample, &QCheckBox::toggled, this, [this] { chResampleClick(); });
     connect(btOk, &QPushButton::clicked, this, [this] { btOkClick(); });
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -204,30 +188,14 @@ int TFormImageResize::FieldOf(const QObject* control) const {
     return kFields;
 }
 
-int TFormImageResize::UnitOf(int field) const {
-    return std::max(m_pUnits[field]->currentIndex(), 0);
-}
-
 bool TFormImageResize::Execute(int& width, int& height, int maxSize, int& method) {
-    m_nMaxSize = std::max(maxSize, 1);
-    width = std::clamp(width, 1, m_nMaxSize);
-    height = std::clamp(height, 1, m_nMaxSize);
-
     m_bUpdating = true;
     cbPixWdt->setCurrentIndex(1);
     cbPixHgt->setCurrentIndex(1);
     cbDocWdt->setCurrentIndex(1);
     cbDocHgt->setCurrentIndex(1);
     cbRes->setCurrentIndex(0);
-    m_nSrcWidth = width;
-    m_nSrcHeight = height;
-    m_dResolution = 72.0;
-    ApplyValue(width, 0);
-    ApplyValue(height, 1);
-    m_dFactor[0][0] = 100.0 / m_nNewWidth;
-    m_dFactor[1][0] = 100.0 / m_nNewHeight;
-    m_dFactor[2][0] = 100.0 / (m_nNewWidth / m_dResolution);
-    m_dFactor[3][0] = 100.0 / (m_nNewHeight / m_dResolution);
+    Start(width, height, maxSize);
     m_bUpdating = false;
     m_bValid = true;
     ShowFields(-1);
@@ -256,15 +224,12 @@ void TFormImageResize::MarkInvalid(int message) {
 }
 
 double TFormImageResize::ClampTyped(double value) {
-    if (value < m_dCurMin) {
+    bool outside = false;
+    value = ClampToBounds(value, outside);
+    if (outside)
         MarkInvalid(1);
-        return m_dCurMin;
-    }
-    if (value > m_dCurMax) {
-        MarkInvalid(1);
-        return m_dCurMax;
-    }
-    MarkValid();
+    else
+        MarkValid();
     return value;
 }
 

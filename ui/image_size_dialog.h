@@ -6,6 +6,7 @@
 // shows the memory size of the new picture.
 
 #include "ui/message_box.h"
+#include "workflow/image_size_model.h"
 
 #include <QDialog>
 #include <QString>
@@ -18,7 +19,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TFormImageResize : public QDialog {
+// The arithmetic (sizes, bounds, units, rounding) is the model's; the dialog keeps the
+// model told of each unit box and of "Constrain Proportions".
+class TFormImageResize : public QDialog, public workflow::ImageSizeModel {
     Q_OBJECT
 public:
     explicit TFormImageResize(QWidget* parent = nullptr);
@@ -37,10 +40,6 @@ public:
     void chResampleClick();
     void btOkClick();
 
-    // Sets m_dCurMin and m_dCurMax for a field (0..4) in one of its units.
-    void GetBounds(int field, int unit);
-    // Takes a value in the field's current unit and derives every other quantity.
-    void ApplyValue(double value, int field);
     // Writes every field but `except` (-1 or 5: none), then the size caption.
     void ShowFields(int except);
     void UpdateSizeCaption();
@@ -48,16 +47,6 @@ public:
     // The text a field's value shows in a unit's decimals (the system's separator).
     static QString ValueText(double value, int decimals);
 
-    int m_nNewWidth = 1;
-    int m_nNewHeight = 1;
-    int m_nSrcWidth = 1;
-    int m_nSrcHeight = 1;
-    int m_nMaxSize = 20000;
-    double m_dResolution = 72.0;
-    double m_dDocWidth = 1.0 / 72.0;
-    double m_dDocHeight = 1.0 / 72.0;
-    double m_dCurMin = 1.0;
-    double m_dCurMax = 20000.0;
     bool m_bValid = true;
     bool m_bUpdating = false;
     bool m_bEditing = false;
@@ -100,17 +89,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    static constexpr int kFields = 5;
-    static constexpr int kMaxUnits = 6;
-
     void CreateControls();
     QLineEdit* MakeField(QWidget* group, int field, int y, const QString& label,
                          const QStringList& units);
     int FieldOf(const QObject* control) const;
-    int UnitOf(int field) const;
-    double Factor(int field) const { return m_dFactor[field][UnitOf(field)]; }
-    int Decimals(int field) const { return m_nDecimals[field][UnitOf(field)]; }
-    double BaseQuantity(int field) const;
     double ReadBox(int field) const;
     void WriteField(int field);
     void RefuseKeystroke(QLineEdit* box, int field);
@@ -119,14 +101,9 @@ private:
     double ClampTyped(double value);
     void MarkValid();
     void MarkInvalid(int message);
-    void ApplyValueInFactor(double value, int field, double factor);
-    void PixelLimits(int& minWidth, int& maxWidth, int& minHeight, int& maxHeight) const;
-    int Limit(double pixels) const;
 
     QLineEdit* m_pEdits[kFields];
     QComboBox* m_pUnits[kFields];
-    double m_dFactor[kFields][kMaxUnits] = {};
-    int m_nDecimals[kFields][kMaxUnits] = {};
     QString m_sAccepted[kFields];
     bool m_bFirstFocus = false;
 };

@@ -77,16 +77,10 @@ TEST_F(ImageSizeTest, ExecuteShowsTheIncomingSizeInEveryUnitAndCancelKeepsTheMet
         QStringList fields;
         QString caption;
     } cases[] = {
+        // The arithmetic of every size and unit is the model's (its table tests); here the
+        // fields and the caption show it, the size handed back clamped.
         {800, 600, 5000, {"800", "600", "11.111", "8.333", "72"}, " Pixel Dimensions: 1M"},
-        {20, 20, 5000, {"20", "20", "0.278", "0.278", "72"}, " Pixel Dimensions: 1K"},
-        {10, 10, 5000, {"10", "10", "0.139", "0.139", "72"}, " Pixel Dimensions: 300"},
-        // The size is clamped into 1..maxSize before anything else.
         {0, 9000, 5000, {"1", "5000", "0.014", "69.444", "72"}, " Pixel Dimensions: 14K"},
-        {30000,
-         30000,
-         30000,
-         {"30000", "30000", "416.667", "416.667", "72"},
-         " Pixel Dimensions: > 2047M"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fields.join(' ').toStdString());
@@ -130,25 +124,14 @@ TEST_F(ImageSizeTest, FiftyPercentOfTheWidthGivesFourHundredByThreeHundred) {
     EXPECT_TRUE(m_dialogMessages.isEmpty());
 }
 
-TEST_F(ImageSizeTest, PercentOfAnOddWidthRoundsUp) {
-    Run(801, 600, [&] {
-        PickUnit(d->cbPixWdt, 0);
-        TypeInto(d->ePixWdt, "50");
-        d->btOk->click();
-    });
-    EXPECT_EQ(m_width, 401);
-    EXPECT_EQ(m_height, 301);
-}
-
-TEST_F(ImageSizeTest, BoundsFollowTheLargestSideAndConstrainedProportions) {
+TEST_F(ImageSizeTest, EnteringABoxTakesItsBoundsWithTheProportionsAsTicked) {
+    // The bounds themselves are the model's table; here entering a box asks for them.
     const struct {
         int width, height;
         bool constrained;
         double widthMin, widthMax, heightMin, heightMax;
     } cases[] = {
-        {800, 600, true, 1, 5000, 1, 3750},
         {100, 1000, true, 1, 500, 10, 5000},
-        {800, 600, false, 1, 5000, 1, 5000},
         {100, 1000, false, 1, 5000, 1, 5000},
     };
     for (const auto& c : cases) {
@@ -296,19 +279,6 @@ TEST_F(ImageSizeTest, AnEmptiedBoxAppliesTheSmallestValue) {
     EXPECT_EQ(m_height, 1);
 }
 
-TEST_F(ImageSizeTest, ResolutionChangesThePixelSizeAndKeepsTheDocumentSize) {
-    QStringList shown;
-    Run(800, 600, [&] {
-        TypeInto(d->eRes, "144");
-        shown = FieldTexts();
-        d->btOk->click();
-    });
-    // 8.333... inches x 144 is rounded to a double (1200) before the ceiling.
-    EXPECT_EQ(shown, (QStringList{"1600", "1200", "11.111", "8.333", "144"}));
-    EXPECT_EQ(m_width, 1600);
-    EXPECT_EQ(m_height, 1200);
-}
-
 TEST_F(ImageSizeTest, AUnitChangeWithoutTypingShowsTheSameQuantity) {
     const struct {
         QComboBox* TFormImageResize::*unit;
@@ -316,12 +286,9 @@ TEST_F(ImageSizeTest, AUnitChangeWithoutTypingShowsTheSameQuantity) {
         int index;
         const char* text;
     } cases[] = {
+        // Every unit's value is in the model's table; the boxes show what the model holds.
         {&TFormImageResize::cbRes, &TFormImageResize::eRes, 1, "28.346"},
-        {&TFormImageResize::cbDocWdt, &TFormImageResize::eDocWdt, 2, "28.22"},
-        {&TFormImageResize::cbDocWdt, &TFormImageResize::eDocWdt, 3, "800"},
-        {&TFormImageResize::cbDocWdt, &TFormImageResize::eDocWdt, 4, "66.67"},
         {&TFormImageResize::cbDocWdt, &TFormImageResize::eDocWdt, 5, "4.292"},
-        {&TFormImageResize::cbDocHgt, &TFormImageResize::eDocHgt, 0, "100"},
         {&TFormImageResize::cbPixHgt, &TFormImageResize::ePixHgt, 0, "100"},
     };
     for (const auto& c : cases) {
@@ -425,26 +392,27 @@ TEST_F(ImageSizeTest, LinkMarksShowWhileProportionsAreConstrained) {
     }
 }
 
-TEST(ImageSizeText, RoundsToTheUnitsDecimalsWithoutOverflowing) {
-    QLocale::setDefault(QLocale::c());
+TEST(ImageSizeText, TheRoundedValueInTheSystemsNumberFormat) {
+    // The rounding is the model's (its table); the text adds the locale's separator and
+    // never a group separator or an exponent for the values the fields hold.
     const struct {
+        QLocale locale;
         double value;
         int decimals;
         const char* text;
     } cases[] = {
-        {72.0, 3, "72"},
-        {2.54, 2, "2.54"},
-        {100.0 / 3.0, 3, "33.333"},
-        {800.0 / 72.0, 3, "11.111"},
-        {2.0 / 3.0, 2, "0.67"},
-        {0.0004, 3, "0"},
-        // Beyond a 32-bit intermediate at three decimals.
-        {3000000.0004, 3, "3000000"},
-        {1234567.8916, 3, "1234567.892"},
-        {5.0e12, 3, "5000000000000"},
+        {QLocale::c(), 72.0, 3, "72"},
+        {QLocale::c(), 800.0 / 72.0, 3, "11.111"},
+        {QLocale::c(), 1234567.8916, 3, "1234567.892"},
+        {QLocale::c(), 5.0e12, 3, "5000000000000"},
+        {QLocale(QLocale::German), 800.0 / 72.0, 3, "11,111"},
+        {QLocale(QLocale::German), 1234567.8916, 3, "1234567,892"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
         EXPECT_EQ(TFormImageResize::ValueText(c.value, c.decimals), c.text) << c.value;
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 } // namespace
