@@ -18,7 +18,7 @@ bool Usable(const CommonImage::RastraImageType& image) {
 } // namespace
 
 void ResampleImage(CommonImage::RastraImageType& source, CommonImage::RastraImageType& target,
-                   int method) {
+                   int method, int threads) {
     if (!Usable(source) || !Usable(target))
         return;
     const int dw = target.Width(), dh = target.Height();
@@ -33,13 +33,13 @@ void ResampleImage(CommonImage::RastraImageType& source, CommonImage::RastraImag
     unsigned char* const* dstRows = target.Rows();
     switch (method) {
     case rmNearest:
-        ResampleNearest(sw, sh, srcRows, dw, dh, dstRows, kBytesPerPixel);
+        ResampleNearest(sw, sh, srcRows, dw, dh, dstRows, kBytesPerPixel, threads);
         break;
     case rmBilinear:
-        ResampleBilinear(sw, sh, srcRows, dw, dh, dstRows, kBytesPerPixel);
+        ResampleBilinear(sw, sh, srcRows, dw, dh, dstRows, kBytesPerPixel, threads);
         break;
     case rmBicubic:
-        ResampleBicubic(sw, sh, srcRows, dw, dh, dstRows);
+        ResampleBicubic(sw, sh, srcRows, dw, dh, dstRows, threads);
         break;
     default:
         break; // "Stretch Image:" off (-1) or an unknown code: the target stays as it is

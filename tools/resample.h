@@ -18,21 +18,22 @@ enum ResampleMethod : int {
 // Fills `target` (already at its new size) from `source`: equal sizes copy the
 // pixels, otherwise the kernel named by `method` runs; any other method code,
 // an empty or invalid target, or a picture that is not 3 bytes per pixel leaves
-// the target untouched.
+// the target untouched. `threads` share the rows of the target in every kernel (0: one
+// per available processor); the pixels are the same for any number.
 void ResampleImage(CommonImage::RastraImageType& source, CommonImage::RastraImageType& target,
-                   int method);
+                   int method, int threads = 0);
 
 // Nearest neighbour: 16.16 fixed-point stepping when the target is smaller in
 // either direction, overlapping repeated blocks when it is at least as large in
 // both. Writes nothing when the sizes are equal or either picture is empty.
 void ResampleNearest(int sw, int sh, const unsigned char* const* srcRows, int dw, int dh,
-                     unsigned char* const* dstRows, int bytesPerPixel);
+                     unsigned char* const* dstRows, int bytesPerPixel, int threads = 0);
 
 // Bilinear with 15-bit fixed-point weights, anchored at the top-left corner.
 void ResampleBilinear(int sw, int sh, const unsigned char* const* srcRows, int dw, int dh,
-                      unsigned char* const* dstRows, int bytesPerPixel);
+                      unsigned char* const* dstRows, int bytesPerPixel, int threads = 0);
 
 // Cubic B-spline (approximating, not interpolating) over 3-byte pixels with edge
 // pixels repeated. Writes nothing for a source narrower or lower than 2 pixels.
 void ResampleBicubic(int sw, int sh, const unsigned char* const* srcRows, int dw, int dh,
-                     unsigned char* const* dstRows);
+                     unsigned char* const* dstRows, int threads = 0);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/resample_bands.h"
+
 namespace {
 
 constexpr double kSplineC = 0.1666666666667;
@@ -45,52 +47,85 @@ void LoadRow(unsigned char* buffer, const unsigned char* row, int sw) {
 } // namespace
 
 void ResampleBicubic(int sw, int sh, const unsigned char* const* srcRows, int dw, int dh,
-                     unsigned char* const* dstRows) {
+                     unsigned char* const* dstRows, int threads) {
     if (dw < 1 || dh < 1 || sw < 2 || sh < 2)
         return;
+    // A column's source position and weights are the same in every row: worked out once.
+    struct Column {
+        std::size_t at; // buffer byte of tap -1 (buffer position ix holds source pixel ix - 1)
+        double w[4];
+    };
+    std::vector<Column> columns(static_cast<std::size_t>(dw));
+    for (int x = 0; x < dw; ++x) {
+        const double fx = double(x) * double(sw) / double(dw);
+        // fx stays below sw for every 32-bit size; the limit only guards the buffer.
+        const int ix = std::min(static_cast<int>(fx), sw - 1);
+        Column& column = columns[static_cast<std::size_t>(x)];
+        column.at = std::size_t(ix) * kBytesPerPixel;
+        Weights(fx - ix, column.w);
+    }
     const std::size_t bufferBytes = (std::size_t(sw) + 3) * kBytesPerPixel;
-    std::vector<unsigned char> storage(4 * bufferBytes);
-    unsigned char* buffers[4];
-    for (int m = 0; m < 4; ++m)
-        buffers[m] = storage.data() + std::size_t(m) * bufferBytes;
+    const std::size_t rowValues = std::size_t(dw) * kBytesPerPixel;
 
-    int loadedRow = -1;
-    for (int y = 0; y < dh; ++y) {
-        const double fy = double(y) * double(sh) / double(dh);
-        const int iy = std::min(static_cast<int>(fy), sh - 1);
-        const double dy = fy - iy;
-        if (iy != loadedRow) {
-            for (int m = -1; m <= 2; ++m)
-                LoadRow(buffers[m + 1], srcRows[std::clamp(iy + m, 0, sh - 1)], sw);
-            loadedRow = iy;
-        }
-        double wy[4];
-        Weights(dy, wy);
-
-        unsigned char* dst = dstRows[y];
-        for (int x = 0; x < dw; ++x) {
-            const double fx = double(x) * double(sw) / double(dw);
-            // fx stays below sw for every 32-bit size; the limit only guards the buffer.
-            const int ix = std::min(static_cast<int>(fx), sw - 1);
-            const double dx = fx - ix;
-            double wx[4];
-            Weights(dx, wx);
-            // Buffer position ix + n + 1 holds source pixel ix + n.
-            const std::size_t at = std::size_t(ix) * kBytesPerPixel;
-            for (int c = 0; c < kBytesPerPixel; ++c) {
-                double v = 0;
-                for (int m = 0; m < 4; ++m) {
-                    const unsigned char* p = buffers[m] + at + c;
+    // The sum over the four column taps of one source row does not depend on the target
+    // row, so each band works it out once per source row it needs (a ring of four) and
+    // every target row only adds the four rows' sums with its row weights. The additions
+    // and multiplications are the same ones, in the same order, as a pixel-by-pixel pass.
+    // What a band computes depends only on the source, so a band starting anywhere gives
+    // the rows a single pass would.
+    const auto rows = [&](int y0, int y1) {
+        std::vector<unsigned char> buffer(bufferBytes);
+        std::vector<double> sums(4 * rowValues);
+        int held[4] = {-1, -1, -1, -1}; // the source row whose sums each slot holds
+        const auto rowSums = [&](int r, const int* needed) -> const double* {
+            for (int slot = 0; slot < 4; ++slot)
+                if (held[slot] == r)
+                    return &sums[std::size_t(slot) * rowValues];
+            int slot = 0; // a slot none of the four needed rows occupies
+            while (std::find(needed, needed + 4, held[slot]) != needed + 4)
+                ++slot;
+            LoadRow(buffer.data(), srcRows[r], sw);
+            double* out = &sums[std::size_t(slot) * rowValues];
+            for (int x = 0; x < dw; ++x) {
+                const Column& column = columns[static_cast<std::size_t>(x)];
+                for (int c = 0; c < kBytesPerPixel; ++c) {
+                    const unsigned char* p = buffer.data() + column.at + c;
                     double inner = 0;
                     for (int n = 0; n < 4; ++n)
-                        inner += wx[n] * p[n * kBytesPerPixel];
-                    v += wy[m] * inner;
+                        inner += column.w[n] * p[n * kBytesPerPixel];
+                    out[std::size_t(x) * kBytesPerPixel + c] = inner;
                 }
-                dst[std::size_t(x) * kBytesPerPixel + c] =
-                    v > 255 ? 255
-                    : v < 0 ? 0
-                            : static_cast<unsigned char>(static_cast<int>(v));
+            }
+            held[slot] = r;
+            return out;
+        };
+        int loadedRow = -1;
+        const double* taps[4] = {};
+        for (int y = y0; y < y1; ++y) {
+            const double fy = double(y) * double(sh) / double(dh);
+            const int iy = std::min(static_cast<int>(fy), sh - 1);
+            const double dy = fy - iy;
+            if (iy != loadedRow) {
+                int needed[4];
+                for (int m = 0; m < 4; ++m)
+                    needed[m] = std::clamp(iy + m - 1, 0, sh - 1);
+                for (int m = 0; m < 4; ++m)
+                    taps[m] = rowSums(needed[m], needed);
+                loadedRow = iy;
+            }
+            double wy[4];
+            Weights(dy, wy);
+
+            unsigned char* dst = dstRows[y];
+            for (std::size_t i = 0; i < rowValues; ++i) {
+                double v = 0;
+                for (int m = 0; m < 4; ++m)
+                    v += wy[m] * taps[m][i];
+                dst[i] = v > 255 ? 255
+                         : v < 0 ? 0
+                                 : static_cast<unsigned char>(static_cast<int>(v));
             }
         }
-    }
+    };
+    tools::ForEachRowBand(dh, kResampleBand, tools::ToolThreads(threads, dh, kResampleBand), rows);
 }

@@ -129,7 +129,7 @@ int EffectiveResizeMethod(int sourceWidth, int sourceHeight, int method) {
 }
 
 std::unique_ptr<rastra::GDIImage> ResizedCopy(rastra::GDIImage& picture, int width, int height,
-                                              int method, Status* why) {
+                                              int method, Status* why, int threads) {
     if (!IsTrueColour(picture)) {
         Tell(why, Reason::NotTrueColour);
         return nullptr;
@@ -156,7 +156,7 @@ std::unique_ptr<rastra::GDIImage> ResizedCopy(rastra::GDIImage& picture, int wid
     } else {
         CommonImage::RastraImageType source;
         const Lent lent(source, picture);
-        ResampleImage(source, target, method);
+        ResampleImage(source, target, method, threads);
     }
     return std::unique_ptr<rastra::GDIImage>(static_cast<rastra::GDIImage*>(target.Detach()));
 }
@@ -174,8 +174,8 @@ Status ApplyPictureTools(const PictureTools& tools, rastra::GDIImage& picture, i
     if (!tools.Resize())
         return {};
     Status why;
-    const std::unique_ptr<rastra::GDIImage> resized =
-        ResizedCopy(picture, tools.ResizeWidth, tools.ResizeHeight, tools.ResizeMethod, &why);
+    const std::unique_ptr<rastra::GDIImage> resized = ResizedCopy(
+        picture, tools.ResizeWidth, tools.ResizeHeight, tools.ResizeMethod, &why, threads);
     if (!resized)
         return why;
     picture.Assign(*resized);

@@ -56,9 +56,10 @@ int EffectiveResizeMethod(int sourceWidth, int sourceHeight, int method);
 // the top-left corner, cut off where the new size is smaller, on white where it is larger.
 // `picture` is lent to an image adapter for the time and comes back unchanged. Null when
 // the picture is not true colour, a side is below 1 or the new picture cannot be made;
-// `why` (when given) then says which.
+// `why` (when given) then says which. `threads` share the rows of the new picture (0: one
+// per available processor).
 std::unique_ptr<rastra::GDIImage> ResizedCopy(rastra::GDIImage& picture, int width, int height,
-                                              int method, Status* why = nullptr);
+                                              int method, Status* why = nullptr, int threads = 0);
 
 // The tools a batch applies to each repaired picture before it is saved: the median
 // first, then the resize.
