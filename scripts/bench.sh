@@ -8,6 +8,9 @@
 # Figures: the repair at the default positions and with all sliders at 100 against djpeg,
 # the peak memory per pixel, --threads 2 against --threads 1 on one file, --jobs 2 against
 # --jobs 1 on eight files, and the engine's part of a live preview against a full run.
+# Then the same repair, the median filter and a resize on a real photo
+# (data/photos/dandelions_q30.jpg, see PROVENANCE.md there), the fastest of several runs
+# taken in turn, and the picture tools alone on one, two and eight threads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -111,3 +114,78 @@ echo "--threads 2 vs --threads 1, one file: $(ms "$two_threads_ns") vs $(ms "$on
 echo "--jobs 2 vs --jobs 1, eight files:    $(ms "$two_jobs_ns") vs $(ms "$one_job_ns")  throughput $(ratio "$one_job_ns" "$two_jobs_ns")  (target >= 1.8; --threads 1, median of 3)"
 echo "live preview (engine part) vs full run, same positions, 2 threads:"
 echo "  $("${pin[@]}" "$bin/quellmark-preview-timing" "$photo" 2)  (target <= 5 %)"
+
+# --- The real photo -------------------------------------------------------------------
+real=data/photos/dandelions_q30.jpg
+
+# The fastest wall times (nanoseconds, one per line) of the given commands, run in turn
+# $runs times over.
+interleaved_fastest() {
+  local -a times
+  local round k start end
+  for ((round = 0; round < runs; round++)); do
+    k=0
+    for command in "$@"; do
+      start=$(date +%s%N)
+      "$command" >/dev/null
+      end=$(date +%s%N)
+      times[k * runs + round]=$((end - start))
+      k=$((k + 1))
+    done
+  done
+  for ((k = 0; k < $#; k++)); do
+    printf '%s\n' "${times[@]:k * runs:runs}" | sort -n | head -n 1
+  done
+}
+
+real_cli=("${cli[@]}" -o "$work/real.bmp" "$real")
+run_real_djpeg() { "${pin[@]}" djpeg -bmp -outfile "$work/real_djpeg.bmp" "$real"; }
+run_real_default() { "${real_cli[@]}"; }
+run_real_max() { "${real_cli[@]}" --blotch 100 --artifacts 100 --contrast 100 --crispness 100; }
+run_real_median3() { "${real_cli[@]}" --median 3; }
+run_real_median10() { "${real_cli[@]}" --median 10; }
+run_real_resize() { "${real_cli[@]}" --resize 3658x2733; }
+runs=7
+{
+  read -r real_djpeg_ns
+  read -r real_default_ns
+  read -r real_max_ns
+  read -r real_median3_ns
+  read -r real_median10_ns
+  read -r real_resize_ns
+} < <(interleaved_fastest run_real_djpeg run_real_default run_real_max run_real_median3 \
+  run_real_median10 run_real_resize)
+
+echo
+echo "real photo: $real (4000 x 2988, quality 30), saved as BMP; fastest of $runs runs each, taken in turn, pinned to $BENCH_CPUS"
+echo "djpeg -bmp:                          $(ms "$real_djpeg_ns")"
+echo "quellmark-cli, default (20,20,0,4):  $(ms "$real_default_ns")  ratio to djpeg $(ratio "$real_default_ns" "$real_djpeg_ns")  (target <= 2)"
+echo "quellmark-cli, all sliders 100:      $(ms "$real_max_ns")  ratio to djpeg $(ratio "$real_max_ns" "$real_djpeg_ns")  (target <= 4)"
+echo "quellmark-cli --median 3:            $(ms "$real_median3_ns")  ratio to djpeg $(ratio "$real_median3_ns" "$real_djpeg_ns")  (target <= 6, repair included)"
+echo "quellmark-cli --median 10:           $(ms "$real_median10_ns")  ratio to djpeg $(ratio "$real_median10_ns" "$real_djpeg_ns")  (target <= 12, repair included)"
+echo "quellmark-cli --resize 3658x2733:    $(ms "$real_resize_ns")  ratio to djpeg $(ratio "$real_resize_ns" "$real_djpeg_ns")  (bicubic to 10 MP, repair included)"
+if [ -x /usr/bin/time ]; then
+  for extra in "" "--median 10"; do
+    # shellcheck disable=SC2086
+    kib=$( { /usr/bin/time -f %M "${real_cli[@]}" $extra >/dev/null; } 2>&1 | tail -n 1)
+    label="peak memory${extra:+, $extra}:"
+    echo "$(printf '%-37s' "$label")$((kib * 1024)) bytes = $(ratio $((kib * 1024)) $((4000 * 2988))) bytes per pixel  (target <= 11, the median adds <= 3)"
+  done
+fi
+
+# The tools alone, with the djpeg figure above as the yardstick: one and two threads on the
+# two pinned processors, and eight threads on eight processors when there are eight.
+echo "picture tools alone (fastest of 5): median square radius 3 and 10, bicubic to 10 MP"
+for setting in "1 pinned" "2 pinned" "8 free"; do
+  # shellcheck disable=SC2086
+  set -- $setting
+  if [ "$2" = pinned ]; then
+    out=$("${pin[@]}" "$bin/quellmark-tool-timing" "$real" "$1")
+  elif [ "$(nproc)" -ge 8 ]; then
+    out=$("$bin/quellmark-tool-timing" "$real" "$1")
+  else
+    continue
+  fi
+  echo "  $1 thread(s), ${2/free/unpinned}: $(echo "$out" | awk -v d="$real_djpeg_ns" '{ printf "%s %s ms (%.2f x djpeg)  ", $1, $2, $2 * 1e6 / d }')"
+done
+echo "  (target: bicubic at most 1 x djpeg on two processors)"
