@@ -15,6 +15,7 @@ namespace tools {
 namespace {
 
 typedef signed char Bytes __attribute__((vector_size(kSelectBytes)));
+typedef unsigned char UnsignedBytes __attribute__((vector_size(kSelectBytes)));
 
 // Kept out of line and cloned for the vector extensions the processor may have: the
 // default clone uses the baseline 16-byte instructions twice.
@@ -31,8 +32,9 @@ __attribute__((target_clones("avx2", "default"))) void SelectChunk(const unsigne
     }
     const Bytes rank = Bytes{} + static_cast<signed char>(k);
     Bytes found = Bytes{}; // the bits found so far, unsigned, as raw bytes
-    for (int bit = 7; bit >= 0; --bit) {
-        const Bytes trial = found | static_cast<signed char>(1 << bit);
+    UnsignedBytes bit = UnsignedBytes{} + static_cast<unsigned char>(0x80);
+    for (int round = 0; round < 8; ++round, bit >>= 1) {
+        const Bytes trial = found | (Bytes)bit; // a vector cast keeps the bits
         const Bytes trialFlipped = trial ^ flip;
         // Four partial counts keep the additions from waiting on each other.
         Bytes below0 = Bytes{}, below1 = Bytes{}, below2 = Bytes{}, below3 = Bytes{};
