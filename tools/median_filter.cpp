@@ -4,7 +4,9 @@
 
 #include "tools/median_filter.h"
 
+#include "tools/median_columns.h"
 #include "tools/median_rows.h"
+#include "tools/median_select.h"
 #include "tools/row_bands.h"
 
 #include <algorithm>
@@ -67,13 +69,28 @@ int MedianFilter(int width, int height, int stride, const unsigned char* src, un
     if (width < 1 || height < 1)
         return 0;
 
-    // Rows are independent; bands of a few rows keep the progress smooth while the
-    // threads share the picture.
-    const int band = 8;
+    // Large squares take the column histograms, whose work per pixel does not grow with
+    // the radius (their 16-bit counters hold up to 65535 cells); every other window slides
+    // its own histograms or selects. Rows are independent in both, so bands of rows go to
+    // the threads: short ones keep the progress smooth, while the column histograms want
+    // longer ones, since each band first fills them with 2R+1 rows.
+    const bool square = shape != msX && shape != msPlus && shape != msRound;
+    const bool columns = square && cells > std::size_t(tools::kMaxSelectMembers) && cells <= 65535;
+    const int band = columns ? 96 : 8;
     const int teamSize = tools::ToolThreads(threads, height, band);
     tools::ForEachRowBand(
         height, band, teamSize,
-        [&](int y0, int y1) { tools::MedianRows(window, width, height, stride, src, dst, y0, y1); },
+        [&](int y0, int y1) {
+            if (columns) {
+                try {
+                    tools::MedianSquareRows(radius, width, height, stride, src, dst, y0, y1);
+                    return;
+                } catch (const std::bad_alloc&) {
+                    // No room for the column histograms: the sliding window needs none.
+                }
+            }
+            tools::MedianRows(window, width, height, stride, src, dst, y0, y1);
+        },
         [&](int y0, int y1) {
             if (progress)
                 for (int y = y0; y < y1; ++y)

@@ -2,6 +2,7 @@
 // shape, every radius of the dialog, pictures from one pixel up to sizes that are a
 // multiple of nothing, on one thread and on several.
 #include "reference/median_plain.h"
+#include "tools/median_columns.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,27 @@ TEST(MedianFast, MatchesThePlainFilterOnATallerPictureWithManyBands) {
                 ASSERT_EQ(Filtered(true, src, radius, shape, threads), want)
                     << "shape " << shape << " radius " << radius << " threads " << threads;
         }
+}
+
+TEST(MedianFast, ColumnHistogramsWithAndWithoutVectorScansMatchThePlainFilter) {
+    // The large squares' column histograms, called directly so that the plain scan of the
+    // bins is checked as well on a processor that has the vector one.
+    for (int kind = 0; kind < 3; ++kind) {
+        Picture src = MakePicture(53, 41, kind, 500u + static_cast<unsigned>(kind));
+        for (int radius : {1, 2, 6, 10, 30}) {
+            const std::vector<unsigned char> want = Filtered(false, src, radius, msSquare, 1);
+            for (bool vector : {false, true}) {
+                Picture dst(src.width, src.height, 5);
+                // Two bands, the second starting inside the picture.
+                tools::MedianSquareRows(radius, src.width, src.height, src.stride, src.bytes.data(),
+                                        dst.bytes.data(), 0, 17, vector);
+                tools::MedianSquareRows(radius, src.width, src.height, src.stride, src.bytes.data(),
+                                        dst.bytes.data(), 17, src.height, vector);
+                ASSERT_EQ(dst.bytes, want)
+                    << "kind " << kind << " radius " << radius << " vector " << vector;
+            }
+        }
+    }
 }
 
 struct ProgressLog {
