@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <jpeglib.h>
 
 #include "cli_test_support.h"
 #include "imagefiles/image_loader.h"
+#include "testkit/jpeg_encoding.h"
 
 namespace clitest {
 namespace {
@@ -144,28 +144,11 @@ TEST_F(CliTest, TwoInputsNeverShareAnOutput) {
 
 // A JPEG coded in RGB rather than YCbCr: the loader decodes it, the block statistics refuse it.
 void WriteRgbCodedJpeg(const fs::path& file) {
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, f);
-    cinfo.image_width = 16;
-    cinfo.image_height = 16;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_colorspace(&cinfo, JCS_RGB);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> line(16 * 3, 200);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = line.data();
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::fclose(f);
+    testkit::JpegSpec spec;
+    spec.coded = JCS_RGB;
+    spec.quality = 75;
+    spec.pixels.assign(16 * 16 * 3, 200);
+    ASSERT_TRUE(testkit::WriteJpeg(file.string(), spec));
 }
 
 TEST_F(CliTest, BadInputsAreReportedOneLineEachAndTheOthersAreRepaired) {

@@ -104,21 +104,6 @@ std::vector<int> MarkersBeforeScan(const std::string& jpeg) {
     return markers;
 }
 
-std::vector<unsigned char> PictureRgb(const rastra::Image& picture) {
-    std::vector<unsigned char> rgb;
-    const bool bgr = picture.m_nFormat == rastra::ifBGR;
-    for (int k = 0; k < picture.m_nHeight; ++k) {
-        const int row = picture.m_nOrientation == rastra::orTopDown ? k : picture.m_nHeight - 1 - k;
-        const unsigned char* p = picture.m_ppRows[row];
-        for (int x = 0; x < picture.m_nWidth; ++x, p += 3) {
-            rgb.push_back(bgr ? p[2] : p[0]);
-            rgb.push_back(p[1]);
-            rgb.push_back(bgr ? p[0] : p[2]);
-        }
-    }
-    return rgb;
-}
-
 bool DecodeRgb(const fs::path& file, int& width, int& height, std::vector<unsigned char>& rgb) {
     // By the content, not the name: the tool may write any format under any name.
     const std::string head = ReadBytes(file).substr(0, 4);
@@ -155,14 +140,12 @@ void RepairDirectly(const fs::path& file, Positions p, std::uint32_t seed, rastr
 }
 
 void CliTest::SetUp() {
-    std::string pattern = (fs::temp_directory_path() / "quellmark-cli-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_Dir = pattern;
+    m_Folder = std::make_unique<testkit::TempFolder>();
+    m_Dir = m_Folder->Dir();
 }
 
 void CliTest::TearDown() {
-    std::error_code ec;
-    fs::remove_all(m_Dir, ec);
+    m_Folder.reset();
 }
 
 fs::path CliTest::MakeSample(const std::string& name, int width, int height, int quality) {

@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "imagefiles/byte_buffer.h"
 #include "imaging/image.h"
+#include "testkit/picture_compare.h"
+#include "testkit/temp_folder.h"
 
 namespace clitest {
 
@@ -35,7 +38,7 @@ std::vector<int> MarkersBeforeScan(const std::string& jpeg);
 // Decodes a file through the loader into R, G, B bytes, top line first; false if unreadable.
 bool DecodeRgb(const fs::path& file, int& width, int& height, std::vector<unsigned char>& rgb);
 // The pixels of an ifBGR or ifRGB picture as R, G, B bytes, top line first.
-std::vector<unsigned char> PictureRgb(const rastra::Image& picture);
+using testkit::PictureRgb;
 
 struct Positions {
     int Blotch, Artifacts, Contrast, Crispness;
@@ -54,7 +57,8 @@ protected:
     // Makes a sample JPEG with quellmark-make-sample.
     fs::path MakeSample(const std::string& name, int width = 48, int height = 40, int quality = 12);
 
-    fs::path m_Dir;
+    std::unique_ptr<testkit::TempFolder> m_Folder;
+    fs::path m_Dir; // m_Folder's path
 };
 
 } // namespace clitest

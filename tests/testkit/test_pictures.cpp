@@ -1,5 +1,7 @@
 #include "testkit/test_pictures.h"
 
+#include <cstring>
+
 namespace testkit {
 
 unsigned char Pattern(int x, int y, int c) {
@@ -29,10 +31,10 @@ void MakePatternPicture(rastra::Image& image, int width, int height, int format,
     }
 }
 
-void MakeScene(rastra::Image& image, int width, int height) {
-    image.Create(width, height, rastra::ifRGB, rastra::st8, rastra::orTopDown);
+Bytes ScenePixels(int width, int height) {
+    Bytes pixels(static_cast<std::size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y) {
-        unsigned char* row = image.m_ppRows[y];
+        unsigned char* row = pixels.data() + static_cast<std::size_t>(y) * width * 3;
         for (int x = 0; x < width; ++x) {
             const unsigned hash = (unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u);
             const int texture = int(hash % 23u);
@@ -44,6 +46,15 @@ void MakeScene(rastra::Image& image, int width, int height) {
             row[3 * x + 2] = static_cast<unsigned char>(((x / 16 + y / 16) % 2) * 90 + texture);
         }
     }
+    return pixels;
+}
+
+void MakeScene(rastra::Image& image, int width, int height) {
+    image.Create(width, height, rastra::ifRGB, rastra::st8, rastra::orTopDown);
+    const Bytes pixels = ScenePixels(width, height);
+    const std::size_t lineBytes = static_cast<std::size_t>(width) * 3;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.LineFromTop(y), pixels.data() + y * lineBytes, lineBytes);
 }
 
 } // namespace testkit

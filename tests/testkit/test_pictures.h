@@ -19,8 +19,10 @@ Bytes PatternPixels(int width, int height, int components);
 void MakePatternPicture(rastra::Image& image, int width, int height, int format, int orientation,
                         int sampleType = rastra::st8);
 
-// Gradients, a disc with hard edges and fine texture, in an ifRGB top-down picture: at a
-// low JPEG quality its blocks show, so a repair has work to do everywhere.
+// Gradients, a disc with hard edges and fine texture as R, G, B bytes, top line first: at
+// a low JPEG quality its blocks show, so a repair has work to do everywhere.
+Bytes ScenePixels(int width, int height);
+// The scene in an ifRGB top-down picture.
 void MakeScene(rastra::Image& image, int width, int height);
 
 } // namespace testkit

@@ -12,6 +12,9 @@
 #include <QFile>
 #include <cstring>
 
+#include "testkit/jpeg_encoding.h"
+#include "testkit/test_pictures.h"
+
 void UiTest::SetUp() {
     SetUpWith({});
 }
@@ -35,27 +38,15 @@ void UiTest::TearDown() {
 
 QString UiTest::MakeJpeg(const QString& fileName, int width, int height,
                          const rastra::ByteBuffer* exif, int quality) {
-    rastra::GDIImage picture;
-    picture.Create(width, height, rastra::ifRGB, rastra::st8, rastra::orTopDown);
-    for (int y = 0; y < height; ++y) {
-        unsigned char* row = picture.m_ppRows[y];
-        for (int x = 0; x < width; ++x) {
-            const unsigned hash = (unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u);
-            const int texture = int(hash % 23u);
-            const bool disc =
-                (x - width / 3) * (x - width / 3) + (y - height / 2) * (y - height / 2) <
-                (height / 4) * (height / 4);
-            row[3 * x + 0] = static_cast<unsigned char>(disc ? 220 - texture : (x * 255) / width);
-            row[3 * x + 1] = static_cast<unsigned char>(disc ? 60 : (y * 255) / height);
-            row[3 * x + 2] = static_cast<unsigned char>(((x / 16 + y / 16) % 2) * 90 + texture);
-        }
-    }
+    testkit::JpegSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.quality = quality;
+    spec.pixels = testkit::ScenePixels(width, height);
+    if (exif != nullptr && !exif->empty())
+        spec.markers.push_back({JPEG_APP0 + 1, *exif});
     const QString path = Path(fileName);
-    rastra::SimpleImageLoader loader;
-    if (exif)
-        loader.SetApp1(*exif);
-    EXPECT_TRUE(loader.Save(QFile::encodeName(path).toStdString(), picture, rastra::ffJPEG, quality,
-                            exif != nullptr));
+    EXPECT_TRUE(testkit::WriteJpeg(QFile::encodeName(path).toStdString(), spec));
     return path;
 }
 
