@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <cstring>
 
 #include "testkit/jpeg_encoding.h"
 #include "testkit/test_pictures.h"
@@ -81,16 +80,4 @@ std::unique_ptr<rastra::GDIImage> EngineResult(const QString& fileName, int blot
     settings.Seed = 1;
     EXPECT_TRUE(workflow::Repair(fixer, settings, *result));
     return result;
-}
-
-bool SamePixels(const rastra::GDIImage& a, const rastra::GDIImage& b) {
-    if (a.m_nWidth != b.m_nWidth || a.m_nHeight != b.m_nHeight || a.m_nFormat != b.m_nFormat ||
-        a.m_nOrientation != b.m_nOrientation)
-        return false;
-    const size_t rowBytes = size_t(a.m_nWidth) * (a.m_nFormat == rastra::ifGray ? 1 : 3);
-    for (int y = 0; y < a.m_nHeight; ++y) {
-        if (std::memcmp(a.m_ppRows[y], b.m_ppRows[y], rowBytes) != 0)
-            return false;
-    }
-    return true;
 }

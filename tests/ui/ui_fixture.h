@@ -3,6 +3,7 @@
 // on the offscreen platform, with the message box and file dialogs answered in code.
 
 #include "imagefiles/byte_buffer.h"
+#include "testkit/picture_compare.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,5 +48,6 @@ protected:
 std::unique_ptr<rastra::GDIImage> EngineResult(const QString& fileName, int blotch, int artifacts,
                                                int contrast, int crispness);
 
-// True when both pictures have the same geometry and every pixel byte is equal.
-bool SamePixels(const rastra::GDIImage& a, const rastra::GDIImage& b);
+// True when both pictures have the same geometry, layout and row order and every pixel
+// byte is equal.
+using testkit::SamePixels;
