@@ -7,13 +7,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "cli/batch_account.h"
 #include "cli/cli_options.h"
+#include "cli/input_list.h"
 #include "cli/output_plan.h"
 #include "cli/progress_bar.h"
 #include "cli/repair_file.h"
+#include "cli/standard_streams.h"
 #include "cli/worker_pool.h"
 #include "engine/thread_team.h"
 #include "imagefiles/temp_files.h"
@@ -59,23 +63,36 @@ int main(int argc, char** argv) {
         break;
     }
     const cli::Options& options = parsed.Opts;
-    const cli::OutputPlan plan = cli::PlanOutputs(options);
+    const cli::InputList inputs = cli::GatherInputs(options, std::cin, options.Output);
+    if (!inputs.UsageError.empty())
+        return UsageFailure(inputs.UsageError);
+    cli::OutputPlan plan = cli::PlanOutputs(options, inputs);
     if (!plan.UsageError.empty())
         return UsageFailure(plan.UsageError);
+    cli::BatchAccount account;
+    if (std::string problem = account.OpenReport(options.Report); !problem.empty())
+        return UsageFailure(problem);
+    cli::MakeOutputFolders(plan);
+    cli::StandardStreams streams;
 
     std::vector<cli::RepairRequest> requests;
+    std::vector<const cli::PlannedFile*> planned; // of each request
     bool anyFailed = false;
     cli::ProgressBar silent(false, 0);
-    for (std::size_t i = 0; i < plan.Files.size(); ++i) {
-        const cli::PlannedFile& f = plan.Files[i];
-        if (!f.Error.empty()) {
-            ReportFailure(silent, f.Input, f.Error);
-            anyFailed = true;
+    for (cli::PlannedFile& f : plan.Files) {
+        if (f.Error.empty() && f.Input == cli::kStandardStream)
+            f.Error = streams.SpoolInput();
+        if (f.Skip || !f.Error.empty()) {
+            if (!f.Skip) {
+                ReportFailure(silent, f.Input, f.Error);
+                anyFailed = true;
+            }
+            account.NotStarted(f.Input, f.Output, f.Error, f.Skip);
             continue;
         }
         cli::RepairRequest r;
-        r.Input = f.Input;
-        r.Output = f.Output;
+        r.Input = f.Input == cli::kStandardStream ? streams.InputPath() : f.Input;
+        r.Output = f.Output == cli::kStandardStream ? streams.OutputPath(f.Format) : f.Output;
         r.Format = f.Format;
         r.Positions = options.Positions;
         r.Seed = options.Seed;
@@ -83,6 +100,7 @@ int main(int argc, char** argv) {
         r.KeepExif = options.KeepExif;
         r.Tools = options.Tools;
         requests.push_back(std::move(r));
+        planned.push_back(&f);
     }
 
     cli::ProgressBar bar(!options.Quiet && isatty(STDERR_FILENO) == 1, requests.size());
@@ -96,19 +114,31 @@ int main(int argc, char** argv) {
         r.Threads = threads;
         r.Budget = budget;
     }
+    account.Expect(requests.size());
     const int stoppedBy = cli::RunInWorkers(
         requests.size(), jobs,
         [&](std::size_t i, cli::PermilleFn progress, void* handle) {
+            if (progress != nullptr)
+                progress(handle, 0); // starts the file's clock in the parent
             return cli::RepairFile(requests[i], progress, handle);
         },
-        [&](std::size_t i, const std::string& failure) {
+        [&](std::size_t i, const std::string& reported) {
+            std::string failure = reported;
+            const cli::PlannedFile& f = *planned[i];
+            account.Finished(i, f.Input, f.Output, requests[i].Output, failure);
+            if (f.Output == cli::kStandardStream && (failure.empty() || cli::IsDamage(failure)))
+                if (std::string problem = streams.DeliverOutput(); !problem.empty())
+                    failure = problem;
             if (!failure.empty()) {
-                ReportFailure(bar, requests[i].Input, failure);
+                ReportFailure(bar, f.Input, failure);
                 anyFailed = true;
             }
             bar.FileDone(i);
         },
-        [&](std::size_t i, int permille) { bar.Update(i, permille); });
+        [&](std::size_t i, int permille) {
+            account.Started(i);
+            bar.Update(i, permille);
+        });
     if (stoppedBy != 0) {
         bar.Clear();
         std::fprintf(stderr, "quellmark-cli: stopped (%s)\n", strsignal(stoppedBy));
@@ -117,6 +147,11 @@ int main(int argc, char** argv) {
         std::signal(stoppedBy, SIG_DFL);
         std::raise(stoppedBy);
         return 128 + stoppedBy;
+    }
+    if (!account.Close()) {
+        bar.Clear();
+        std::fprintf(stderr, "quellmark-cli: cannot write the report %s\n", options.Report.c_str());
+        anyFailed = true;
     }
     bar.Finish();
     return anyFailed ? 1 : 0;

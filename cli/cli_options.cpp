@@ -5,6 +5,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,17 @@ std::string CrossCheck(const Options& o, const std::vector<bool>& given) {
         return "--median-shape needs --median";
     if (Given(given, "method") && o.Tools.ResizeWidth == 0)
         return "--method needs --resize";
-    if (o.Inputs.empty())
+    if (o.NullSeparated && o.FilesFrom.empty())
+        return "--null needs --files-from";
+    if (o.SkipExisting && o.Force)
+        return "--skip-existing cannot be combined with --force";
+    // Standard input can be read once: as one input, or as the list.
+    const auto stdinInputs = std::count(o.Inputs.begin(), o.Inputs.end(), "-");
+    if (stdinInputs + (o.FilesFrom == "-" ? 1 : 0) > 1)
+        return "standard input can be read only once (as one input or as the --files-from list)";
+    if (o.Output == "-" && o.Report == "-")
+        return "--output - and --report - cannot both use standard output";
+    if (o.Inputs.empty() && o.FilesFrom.empty())
         return "no input file given";
     return {};
 }

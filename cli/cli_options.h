@@ -29,7 +29,12 @@ struct Options {
     bool Force = false;
     bool Quiet = false;
     ImageTools Tools;
-    std::vector<std::string> Inputs;
+    std::vector<std::string> Inputs; // "-": standard input
+    std::string FilesFrom;           // a list of inputs, "-" for standard input
+    bool NullSeparated = false;      // the list's entries end in NUL, not newline
+    bool Recursive = false;          // a folder input stands for the JPEG files below it
+    bool SkipExisting = false;       // an input whose output exists is done
+    std::string Report;              // JSON Lines, one object per input; "-": standard output
 
     bool operator==(const Options&) const = default;
 };

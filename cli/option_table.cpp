@@ -118,9 +118,20 @@ const OptionRow kRows[] = {
     {"seed", 0, "N", S::Strength, "state of the noise generator before each file (default 1)",
      [](O& o, V v) { return Integer(o.Seed, v, 0, 0xFFFFFFFFLL); }},
 
+    {"files-from", 0, "FILE", S::Inputs,
+     "also repair the files FILE lists, one path a line;\n- reads the list from standard input",
+     [](O& o, V v) { return NonEmptyPath(o.FilesFrom, v); }},
+    {"null", '0', nullptr, S::Inputs, "the --files-from list ends its paths in NUL characters",
+     [](O& o, V) { return Flag(o.NullSeparated, true); }},
+    {"recursive", 'r', nullptr, S::Inputs,
+     "a folder input stands for every .jpg and .jpeg file below\n"
+     "it; with an output folder, its tree is mirrored there",
+     [](O& o, V) { return Flag(o.Recursive, true); }},
+
     {"output", 'o', "PATH", S::Output,
-     "output file for one input, or an existing directory;\n"
-     "default: NAME.repaired.png beside the input",
+     "output file for one input, or a folder (made when missing)\n"
+     "when PATH ends in / or there are several inputs;\n"
+     "- writes to standard output; default: NAME.repaired.png\nbeside the input",
      [](O& o, V v) { return NonEmptyPath(o.Output, v); }},
     {"format", 'f', "FMT", S::Output,
      "bmp, jpg or png; default: from the output's extension,\nelse png",
@@ -131,6 +142,9 @@ const OptionRow kRows[] = {
      [](O& o, V) { return Flag(o.KeepExif, false); }},
     {"force", 0, nullptr, S::Output, "overwrite existing output files (input files never)",
      [](O& o, V) { return Flag(o.Force, true); }},
+    {"skip-existing", 0, nullptr, S::Output,
+     "leave an input whose output exists alone; it counts as\ndone (for resuming a batch)",
+     [](O& o, V) { return Flag(o.SkipExisting, true); }},
 
     {"median", 0, "R", S::Tools, "median noise reduction of radius R (1..10)",
      [](O& o, V v) { return Median(o.Tools, v); }},
@@ -153,6 +167,11 @@ const OptionRow kRows[] = {
      "refuse pictures larger than N megapixels (default: as\n"
      "large as the repair's 1 GiB of working memory allows)",
      [](O& o, V v) { return Integer(o.MaxMegapixels, v, 1, 1000000); }},
+    {"report", 0, "FILE", S::Running,
+     "write one JSON object a line to FILE for each input:\n"
+     "input, output, status (ok, failed, damaged, skipped),\n"
+     "error, width, height, seconds; - is standard output",
+     [](O& o, V v) { return NonEmptyPath(o.Report, v); }},
     {"quiet", 'q', nullptr, S::Running, "no progress bar",
      [](O& o, V) { return Flag(o.Quiet, true); }},
     {"help", 'h', nullptr, S::Running, "show this help and exit", nullptr, ParseStatus::Help},
@@ -166,6 +185,8 @@ const char* SectionHeading(Section section) {
     switch (section) {
     case Section::Strength:
         return "Repair strength (positions 0..100):";
+    case Section::Inputs:
+        return "Inputs (- reads standard input):";
     case Section::Output:
         return "Output:";
     case Section::Tools:

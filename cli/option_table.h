@@ -10,8 +10,8 @@
 namespace cli {
 
 // The headings --help lists the options under, in this order.
-enum class Section { Strength, Output, Tools, Running };
-inline constexpr int kSectionCount = 4;
+enum class Section { Strength, Inputs, Output, Tools, Running };
+inline constexpr int kSectionCount = 5;
 // "Output:" and the like.
 const char* SectionHeading(Section section);
 

@@ -29,6 +29,11 @@ OutputFormat FormatOfName(const fs::path& name) {
     return OutputFormat::Png;
 }
 
+bool IsPictureName(const fs::path& name) {
+    const std::string ext = Lower(name.extension().string());
+    return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp";
+}
+
 fs::path DefaultName(const fs::path& input, OutputFormat format) {
     return input.stem().string() + ".repaired." + FormatExtension(format);
 }
@@ -67,46 +72,82 @@ const char* FormatExtension(OutputFormat format) {
     }
 }
 
-OutputPlan PlanOutputs(const Options& options) {
+OutputPlan PlanOutputs(const Options& options, const InputList& inputs) {
     OutputPlan plan;
     std::error_code ec;
-    const bool toDirectory = !options.Output.empty() && fs::is_directory(options.Output, ec);
-    if (!options.Output.empty() && !toDirectory && options.Inputs.size() > 1) {
-        plan.UsageError = "with several inputs, --output must name an existing directory";
+    const std::string& output = options.Output;
+    const bool toStdout = output == kStandardStream;
+    if (toStdout && (inputs.Files.size() != 1 || inputs.FromFolders)) {
+        plan.UsageError = "--output - takes exactly one input";
         return plan;
     }
+    // An output folder: one that exists, a path ending in "/", or the one place several
+    // inputs can go; a missing one is made before the repairs start.
+    const bool existingDirectory = !output.empty() && fs::is_directory(output, ec);
+    const bool several = inputs.Files.size() > 1 || inputs.FromFolders;
+    const bool toDirectory =
+        !output.empty() && !toStdout && (existingDirectory || output.back() == '/' || several);
+    if (toDirectory && !existingDirectory && output.back() != '/' &&
+        (fs::exists(fs::symlink_status(output, ec)) || IsPictureName(output))) {
+        // "-o result.png a.jpg b.jpg" is a mistake, not a request for a folder "result.png".
+        plan.UsageError =
+            "with several inputs, --output must name an existing directory or a "
+            "new one (" +
+            output + " is " +
+            (fs::exists(fs::symlink_status(output, ec)) ? "a file" : "a picture's name") + ")";
+        return plan;
+    }
+    if (toDirectory)
+        plan.OutputFolder = output;
+
+    std::vector<std::string> inputPaths;
+    for (const InputFile& in : inputs.Files)
+        inputPaths.push_back(in.Path);
 
     std::map<std::string, std::string> claimed; // output location -> input that claimed it
-    for (const std::string& input : options.Inputs) {
+    for (const InputFile& in : inputs.Files) {
+        const std::string& input = in.Path;
         PlannedFile file;
         file.Input = input;
+        const bool fromStdin = input == kStandardStream;
+        if (fromStdin && output.empty()) {
+            plan.UsageError = "standard input needs --output (a file, a folder, or - for "
+                              "standard output)";
+            return plan;
+        }
         fs::path out;
-        if (options.Output.empty() || toDirectory) {
+        if (toStdout) {
+            file.Format =
+                options.Format == OutputFormat::Unset ? OutputFormat::Png : options.Format;
+            out = kStandardStream;
+        } else if (output.empty() || toDirectory) {
             file.Format =
                 options.Format == OutputFormat::Unset ? OutputFormat::Png : options.Format;
             const fs::path dir =
-                toDirectory ? fs::path(options.Output) : fs::path(input).parent_path();
-            out = dir / DefaultName(input, file.Format);
+                toDirectory ? fs::path(output) / in.Subfolder : fs::path(input).parent_path();
+            out = dir / DefaultName(fromStdin ? "stdin" : input, file.Format);
         } else {
-            out = options.Output;
+            out = output;
             file.Format =
                 options.Format == OutputFormat::Unset ? FormatOfName(out) : options.Format;
         }
         file.Output = out.string();
 
-        file.Error = CheckInput(input);
-        if (file.Error.empty()) {
+        file.Error = in.Error;
+        if (file.Error.empty() && !fromStdin)
+            file.Error = CheckInput(input);
+        if (file.Error.empty() && !toStdout) {
             // Never write over an input, whatever --force says; equivalent() also sees
             // through links and different spellings of one path.
-            for (const std::string& other : options.Inputs) {
-                if (fs::equivalent(out, other, ec)) {
+            for (const std::string& other : inputPaths) {
+                if (other != kStandardStream && fs::equivalent(out, other, ec)) {
                     file.Error = "the output " + file.Output +
                                  " is an input file; input files are never overwritten";
                     break;
                 }
             }
         }
-        if (file.Error.empty()) {
+        if (file.Error.empty() && !toStdout) {
             const std::string key = LocationKey(out);
             if (const auto it = claimed.find(key); it != claimed.end())
                 file.Error =
@@ -114,11 +155,44 @@ OutputPlan PlanOutputs(const Options& options) {
             else
                 claimed.emplace(key, input);
         }
-        if (file.Error.empty() && !options.Force && fs::exists(fs::symlink_status(out, ec)))
-            file.Error = file.Output + " already exists (use --force to overwrite it)";
+        if (file.Error.empty() && !toStdout && !options.Force &&
+            fs::exists(fs::symlink_status(out, ec))) {
+            if (options.SkipExisting)
+                file.Skip = true;
+            else
+                file.Error = file.Output + " already exists (use --force to overwrite it)";
+        }
         plan.Files.push_back(std::move(file));
     }
     return plan;
+}
+
+void MakeOutputFolders(OutputPlan& plan) {
+    // Only an output folder is made; a file named by -o goes into a folder that exists.
+    if (plan.OutputFolder.empty())
+        return;
+    std::error_code ec;
+    if (!fs::is_directory(plan.OutputFolder, ec)) {
+        fs::create_directories(plan.OutputFolder, ec);
+        if (ec) {
+            const std::string why =
+                "cannot create the folder " + plan.OutputFolder + " (" + ec.message() + ")";
+            for (PlannedFile& file : plan.Files)
+                if (file.Error.empty() && !file.Skip)
+                    file.Error = why;
+            return;
+        }
+    }
+    for (PlannedFile& file : plan.Files) {
+        if (!file.Error.empty() || file.Skip || file.Output == kStandardStream)
+            continue;
+        const fs::path parent = fs::path(file.Output).parent_path();
+        if (parent.empty() || fs::is_directory(parent, ec))
+            continue;
+        fs::create_directories(parent, ec);
+        if (ec)
+            file.Error = "cannot create the folder " + parent.string() + " (" + ec.message() + ")";
+    }
 }
 
 } // namespace cli
