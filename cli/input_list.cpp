@@ -63,6 +63,17 @@ void WalkFolder(const std::string& folder, const std::string& skipFolder,
     out.insert(out.end(), found.begin(), found.end());
 }
 
+// A listed file keeps its folder below an output folder, as rsync --files-from keeps it:
+// "photos/2024/IMG_1.JPG" goes to DIR/photos/2024/, so the same name in two folders of a
+// list never collides. An absolute path loses its leading "/"; a path that climbs out
+// ("../x.jpg") keeps no folder.
+std::string ListedFolder(const std::string& path) {
+    const fs::path folder = fs::path(path).lexically_normal().relative_path().parent_path();
+    if (folder.empty() || *folder.begin() == "..")
+        return {};
+    return folder.string();
+}
+
 } // namespace
 
 bool HasJpegExtension(const std::string& name) {
@@ -77,6 +88,7 @@ InputList GatherInputs(const Options& options, std::istream& standardInput,
                        const std::string& skipFolder) {
     InputList list;
     std::vector<std::string> paths = options.Inputs;
+    const std::size_t operands = paths.size();
     if (!options.FilesFrom.empty()) {
         const char separator = options.NullSeparated ? '\0' : '\n';
         std::vector<std::string> listed;
@@ -100,15 +112,17 @@ InputList GatherInputs(const Options& options, std::istream& standardInput,
             }
         }
         paths.insert(paths.end(), listed.begin(), listed.end());
+        list.FromFolders = true;
     }
 
-    for (const std::string& path : paths) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
         std::error_code ec;
         if (options.Recursive && path != "-" && fs::is_directory(path, ec)) {
             list.FromFolders = true;
             WalkFolder(path, skipFolder, list.Files);
         } else {
-            list.Files.push_back({path, {}, {}});
+            list.Files.push_back({path, i < operands ? std::string() : ListedFolder(path), {}});
         }
     }
     return list;

@@ -13,13 +13,15 @@ namespace cli {
 
 struct InputFile {
     std::string Path;      // as given, or the folder input joined with the path below it
-    std::string Subfolder; // below a folder given with -r: the file's folder relative to it
+    std::string Subfolder; // mirrored below an output folder: for a file found below a folder
+                           // given with -r, its folder relative to that one; for a listed
+                           // file, the folder its path names
     std::string Error;     // non-empty: a folder that could not be read, and why
 };
 
 struct InputList {
     std::vector<InputFile> Files; // operands first, then the list, each folder sorted
-    bool FromFolders = false;     // some folder was walked: an -o output is a folder
+    bool FromFolders = false;     // some folder was walked or a list read: -o is a folder
     std::string UsageError;       // non-empty: the list could not be read at all
 };
 

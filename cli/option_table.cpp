@@ -119,7 +119,8 @@ const OptionRow kRows[] = {
      [](O& o, V v) { return Integer(o.Seed, v, 0, 0xFFFFFFFFLL); }},
 
     {"files-from", 0, "FILE", S::Inputs,
-     "also repair the files FILE lists, one path a line;\n- reads the list from standard input",
+     "also repair the files FILE lists, one path a line (-:\n"
+     "standard input); below an output folder each keeps\nthe folder its path names",
      [](O& o, V v) { return NonEmptyPath(o.FilesFrom, v); }},
     {"null", '0', nullptr, S::Inputs, "the --files-from list ends its paths in NUL characters",
      [](O& o, V) { return Flag(o.NullSeparated, true); }},

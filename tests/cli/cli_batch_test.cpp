@@ -75,32 +75,33 @@ TEST_F(CliBatch, StandardInputToStandardOutputEqualsAPlainRun) {
     EXPECT_TRUE(TempIsEmpty());
 }
 
-TEST_F(CliBatch, FileListsWithAndWithoutNul) {
-    fs::create_directory(m_Dir / "in");
-    // A name with a newline can only be listed NUL-separated.
+TEST_F(CliBatch, FileListsWithAndWithoutNulKeepTheirFolders) {
+    fs::create_directories(m_Dir / "in/sub");
+    // A name with a newline can only be listed NUL-separated; the same name in two folders
+    // of a list goes to two folders below the output folder.
     const fs::path a = MakeSample("in/a b.jpg"), b = MakeSample("in/line\nbreak.jpg");
-    WriteBytes(m_Dir / "lines.txt", a.string() + "\n\n");
-    WriteBytes(m_Dir / "nul.txt", a.string() + std::string(1, '\0') + b.string() + '\0');
+    const fs::path twin = MakeSample("in/sub/a b.jpg", 40, 32);
+    WriteBytes(m_Dir / "lines.txt", "in/a b.jpg\n\n./in/sub/a b.jpg\n");
+    WriteBytes(m_Dir / "nul.txt", std::string("in/a b.jpg\0in/line\nbreak.jpg\0", 30));
 
-    const RunResult byLine =
-        RunTool(QUELLMARK_CLI, {"-q", "--files-from", (m_Dir / "lines.txt").string(), "-o",
-                                (m_Dir / "lines/").string()});
+    const RunResult byLine = Shell(m_Dir, "\"$0\" -q --files-from lines.txt -o lines");
     ASSERT_EQ(byLine.Exit, 0) << byLine.Err;
-    EXPECT_EQ(ReadBytes(m_Dir / "lines/a b.repaired.png"), Plain(a));
+    EXPECT_EQ(ReadBytes(m_Dir / "lines/in/a b.repaired.png"), Plain(a));
+    EXPECT_EQ(ReadBytes(m_Dir / "lines/in/sub/a b.repaired.png"), Plain(twin));
 
-    const RunResult byNul = Shell(m_Dir, "\"$0\" -q0 --files-from - -o nul < nul.txt");
+    const RunResult byNul = Shell(m_Dir, "\"$0\" -q0 --files-from - -o nul/ < nul.txt");
     ASSERT_EQ(byNul.Exit, 0) << byNul.Err;
-    EXPECT_EQ(ReadBytes(m_Dir / "nul/a b.repaired.png"), Plain(a));
-    EXPECT_EQ(ReadBytes(m_Dir / "nul/line\nbreak.repaired.png"), Plain(b));
+    EXPECT_EQ(ReadBytes(m_Dir / "nul/in/a b.repaired.png"), Plain(a));
+    EXPECT_EQ(ReadBytes(m_Dir / "nul/in/line\nbreak.repaired.png"), Plain(b));
 
-    // The same list read by lines names three files that do not exist, not two that do.
-    const RunResult wrong =
-        RunTool(QUELLMARK_CLI, {"-q", "--files-from", (m_Dir / "nul.txt").string(), "-o",
-                                (m_Dir / "wrong/").string()});
+    // The same list read by lines names files that do not exist, not the two that do.
+    const RunResult wrong = Shell(m_Dir, "\"$0\" -q --files-from nul.txt -o wrong/");
     EXPECT_EQ(wrong.Exit, 1);
-    EXPECT_FALSE(fs::exists(m_Dir / "wrong/line\nbreak.repaired.png"));
+    EXPECT_FALSE(fs::exists(m_Dir / "wrong/in/line\nbreak.repaired.png"));
 
-    // An empty list is an empty batch.
+    // Beside each input without -o; an empty list is an empty batch.
+    ASSERT_EQ(Shell(m_Dir, "\"$0\" -q --files-from lines.txt").Exit, 0);
+    EXPECT_EQ(ReadBytes(m_Dir / "in/sub/a b.repaired.png"), Plain(twin));
     const RunResult empty = Shell(m_Dir, "\"$0\" -q --files-from - < /dev/null");
     EXPECT_EQ(empty.Exit, 0) << empty.Err;
 }
