@@ -16,13 +16,13 @@ if ! command -v apt-get >/dev/null 2>&1; then
       libjpeg-turbo-devel libpng-devel zlib-devel libdeflate-devel libexif-devel \
       qt6-qtbase-devel dejavu-sans-fonts gtest-devel gmock-devel google-benchmark-devel \
       clang compiler-rt libjpeg-turbo-utils time fpc desktop-file-utils appstream \
-      scdoc parallel bash-completion
+      scdoc parallel rsync bash-completion
     exit 0
   fi
   if command -v pacman >/dev/null 2>&1; then
     $sudo pacman -S --needed --noconfirm base-devel cmake ninja pkgconf \
       libjpeg-turbo libpng zlib libdeflate libexif qt6-base ttf-dejavu gtest benchmark \
-      clang compiler-rt time fpc desktop-file-utils appstream scdoc parallel bash-completion
+      clang compiler-rt time fpc desktop-file-utils appstream scdoc parallel rsync bash-completion
     exit 0
   fi
   echo "setup.sh: no apt-get, dnf or pacman here; see the README for what to install" >&2
@@ -37,7 +37,7 @@ packages=(
   clang clang-format libclang-rt-14-dev
   libjpeg-turbo-progs time
   fp-utils desktop-file-utils appstream
-  scdoc bash-completion parallel lintian dpkg-dev file
+  scdoc bash-completion parallel rsync lintian dpkg-dev file
 )
 if [ "${QUELLMARK_SETUP_EXTRA:-}" = "screenshots" ]; then
   packages+=(xvfb x11-apps x11-utils xdotool imagemagick xauth)
