@@ -192,8 +192,8 @@ std::string UsageText() {
             text += left + help + "\n";
         }
     }
-    text += "\nExit status: 0 when every file was repaired, 1 when some failed, 2 for a usage\n"
-            "error.\n";
+    text += "\nExit status: 0 when every file was repaired (or skipped by --skip-existing),\n"
+            "1 when some failed, 2 for a usage error.\n";
     return text;
 }
 
