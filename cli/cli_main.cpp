@@ -80,8 +80,9 @@ int main(int argc, char** argv) {
     bool anyFailed = false;
     cli::ProgressBar silent(false, 0);
     for (cli::PlannedFile& f : plan.Files) {
-        if (f.Error.empty() && f.Input == cli::kStandardStream)
-            f.Error = streams.SpoolInput();
+        std::string readFrom = f.Input;
+        if (f.Error.empty() && cli::IsStreamInput(f.Input))
+            f.Error = streams.SpoolInput(f.Input, readFrom);
         if (f.Skip || !f.Error.empty()) {
             if (!f.Skip) {
                 ReportFailure(silent, f.Input, f.Error);
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
             continue;
         }
         cli::RepairRequest r;
-        r.Input = f.Input == cli::kStandardStream ? streams.InputPath() : f.Input;
+        r.Input = readFrom;
         r.Output = f.Output == cli::kStandardStream ? streams.OutputPath(f.Format) : f.Output;
         r.Format = f.Format;
         r.Positions = options.Positions;

@@ -7,6 +7,8 @@
 #include <map>
 #include <system_error>
 
+#include "cli/standard_streams.h"
+
 namespace cli {
 namespace fs = std::filesystem;
 
@@ -134,7 +136,8 @@ OutputPlan PlanOutputs(const Options& options, const InputList& inputs) {
         file.Output = out.string();
 
         file.Error = in.Error;
-        if (file.Error.empty() && !fromStdin)
+        // A pipe is not opened here: opening and closing it would end its writer.
+        if (file.Error.empty() && !IsStreamInput(input))
             file.Error = CheckInput(input);
         if (file.Error.empty() && !toStdout) {
             // Never write over an input, whatever --force says; equivalent() also sees

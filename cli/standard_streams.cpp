@@ -1,6 +1,7 @@
 #include "cli/standard_streams.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,11 +59,12 @@ std::string TempFolder() {
 } // namespace
 
 StandardStreams::~StandardStreams() {
-    if (m_InputFd >= 0)
-        close(m_InputFd);
-    if (m_InputNamed) {
-        unlink(m_InputPath.c_str());
-        rastra::ForgetTempFile(m_InputPath);
+    for (const Spool& spool : m_Spools) {
+        close(spool.Fd);
+        if (spool.Named) {
+            unlink(spool.Path.c_str());
+            rastra::ForgetTempFile(spool.Path);
+        }
     }
     if (!m_OutputPath.empty()) {
         unlink(m_OutputPath.c_str());
@@ -70,27 +72,42 @@ StandardStreams::~StandardStreams() {
     }
 }
 
-std::string StandardStreams::SpoolInput() {
-    std::string name = TempFolder() + "/quellmark-cli-stdin-XXXXXX";
+std::string StandardStreams::SpoolInput(const std::string& input, std::string& path) {
+    const bool standardInput = input == kStandardStream;
+    const int from = standardInput ? STDIN_FILENO : open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return "cannot open the file (" + SystemReason() + ")";
+    std::string name = TempFolder() + "/quellmark-cli-input-XXXXXX";
     const int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        return "cannot make a temporary file for standard input (" + SystemReason() + ")";
-    m_InputFd = fd;
+    if (fd < 0) {
+        const std::string why = SystemReason();
+        if (!standardInput)
+            close(from);
+        return "cannot make a temporary copy of the input (" + why + ")";
+    }
+    Spool spool;
+    spool.Fd = fd;
     // With /proc the file needs no name: each open of /proc/self/fd/N reads it from the
     // start, in this process and in the forked workers alike, and nothing is left behind
     // however the run ends.
-    const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
     std::error_code ec;
     if (fs::exists("/proc/self/fd", ec)) {
         unlink(name.c_str());
-        m_InputPath = procPath;
+        spool.Path = "/proc/self/fd/" + std::to_string(fd);
     } else {
-        m_InputPath = name;
-        m_InputNamed = true;
+        spool.Path = name;
+        spool.Named = true;
         rastra::NoteTempFile(name); // a signal's handler removes it
     }
-    if (!CopyAll(STDIN_FILENO, fd))
-        return "cannot read standard input (" + SystemReason() + ")";
+    m_Spools.push_back(spool);
+    const bool copied = CopyAll(from, fd);
+    const std::string why = copied ? std::string() : SystemReason();
+    if (!standardInput)
+        close(from);
+    if (!copied)
+        return (standardInput ? "cannot read standard input (" : "cannot read the file (") + why +
+               ")";
+    path = spool.Path;
     return {};
 }
 
@@ -127,6 +144,13 @@ std::string StandardStreams::DeliverOutput() {
     if (!copied)
         return "cannot write to standard output (" + reason + ")";
     return {};
+}
+
+bool IsStreamInput(const std::string& input) {
+    if (input == kStandardStream)
+        return true;
+    struct stat st {};
+    return stat(input.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 } // namespace cli

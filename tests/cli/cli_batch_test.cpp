@@ -67,6 +67,15 @@ TEST_F(CliBatch, StandardInputToStandardOutputEqualsAPlainRun) {
     const RunResult piped = Shell(m_Dir, "cat photo.jpg | \"$0\" -q - -o piped.png");
     ASSERT_EQ(piped.Exit, 0) << piped.Err;
     EXPECT_EQ(ReadBytes(m_Dir / "piped.png"), Plain(in));
+    // Other inputs that can be read once: /dev/stdin on a pipe, and a named pipe (the
+    // check before the run must not open it, or its writer would meet a closed pipe).
+    const RunResult devStdin = Shell(m_Dir, "cat photo.jpg | \"$0\" -q /dev/stdin -o dev.png");
+    ASSERT_EQ(devStdin.Exit, 0) << devStdin.Err;
+    EXPECT_EQ(ReadBytes(m_Dir / "dev.png"), Plain(in));
+    const RunResult fifo =
+        Shell(m_Dir, "mkfifo pipe && (cat photo.jpg > pipe &) && \"$0\" -q pipe -o fifo.png");
+    ASSERT_EQ(fifo.Exit, 0) << fifo.Err;
+    EXPECT_EQ(ReadBytes(m_Dir / "fifo.png"), Plain(in));
     // A file that is no JPEG is named as standard input; nothing reaches standard output.
     const RunResult bad = Shell(m_Dir, "echo hello | \"$0\" -q - -o -");
     EXPECT_EQ(bad.Exit, 1);
