@@ -5,6 +5,7 @@
 
 #include "cli/bmp_stream.h"
 #include "engine/jpeg_fixer.h"
+#include "imagefiles/write_failure.h"
 #include "imaging/image.h"
 #include "workflow/open_picture.h"
 #include "workflow/picture_tools.h"
@@ -13,6 +14,11 @@
 
 namespace cli {
 namespace {
+
+std::string WriteFailure(const std::string& output) {
+    const std::string reason = rastra::LastWriteFailure();
+    return "cannot write " + output + (reason.empty() ? "" : ": " + reason);
+}
 
 workflow::FileType FileTypeOf(OutputFormat format) {
     switch (format) {
@@ -62,11 +68,11 @@ std::string OpenAndRepair(const RepairRequest& request, rastra::GDIImage& pictur
         return workflow::Repair(fixer, settings, picture).Text();
     BmpStream stream(request.Output);
     if (!stream.Begin(picture))
-        return "cannot write " + request.Output;
+        return WriteFailure(request.Output);
     settings.BandsDone = [&](int top, int end) { stream.WriteLines(picture, top, end); };
     if (const workflow::Status repaired = workflow::Repair(fixer, settings, picture); !repaired)
         return repaired.Text();
-    return stream.Finish() ? std::string() : "cannot write " + request.Output;
+    return stream.Finish() ? std::string() : WriteFailure(request.Output);
 }
 
 std::string Repair(const RepairRequest& request, PermilleFn progress, void* handle) {

@@ -12,6 +12,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "crafted_jpeg.h"
 #include "imagefiles/image_codecs.h"
 
 namespace {
@@ -27,6 +28,10 @@ void Put(const fs::path& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
+}
+
+void Put(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 void PutLE(Bytes& bytes, std::size_t offset, std::uint32_t value, int count) {
@@ -189,6 +194,20 @@ int main(int argc, char** argv) {
     Put(root / "jpeg/progressive_24x16", Jpeg({24, 16, 3, true, 0, false}));
     Put(root / "jpeg/restarts_17x9", Jpeg({17, 9, 3, false, 1, false}));
     Put(root / "jpeg/cmyk_8x8", Jpeg({8, 8, 4, false, 0, false}));
+
+    // Hostile files: each is refused or flagged by the readers, and a mutation of one
+    // reaches the paths behind the refusal.
+    const std::string baseline = crafted::Encode(24, 16, crafted::Coding::YCbCr);
+    const std::string progressive = crafted::Encode(24, 16, crafted::Coding::YCbCr, true);
+    Put(root / "jpeg/frame_65500_progressive", crafted::WithFrameSize(progressive, 65500, 65500));
+    Put(root / "jpeg/frame_18000", crafted::WithFrameSize(baseline, 18000, 18000));
+    Put(root / "jpeg/scans_600", crafted::WithScans(progressive, 600));
+    Put(root / "jpeg/data_ends_early", baseline.substr(0, baseline.size() * 2 / 3));
+    Put(root / "jpeg/header_ends_early", baseline.substr(0, 120));
+    Put(root / "jpeg/corrupt_data", crafted::WithCorruptData(baseline));
+    Put(root / "jpeg/rgb_coded", crafted::Encode(16, 16, crafted::Coding::Rgb));
+    Put(root / "jpeg/ycck", crafted::Encode(16, 16, crafted::Coding::Ycck));
+    Put(root / "jpeg/grey_progressive", crafted::Encode(16, 8, crafted::Coding::Grey, true));
 
     Put(root / "png/rgb8_7x5", Png({7, 5, 2, 8, 0}));
     Put(root / "png/grey8_4x3", Png({4, 3, 0, 8, 0}));

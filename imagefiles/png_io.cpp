@@ -1,8 +1,8 @@
 // PNG files through libpng's whole-image calls. Grey, RGB and RGBA at 8 or
 // 16 bits map to ifGray/ifRGB/ifRGBA and st8/st16; 16-bit samples are
-// byte-swapped so they sit little-endian in memory. The library's default
-// error handling stays: it prints its message and jumps back to the target
-// set in a small function with nothing to destroy.
+// byte-swapped so they sit little-endian in memory. A library error jumps
+// back, without a message, to the target set in a small function with
+// nothing to destroy.
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +17,13 @@
 namespace rastra {
 
 namespace {
+
+// libpng's messages are never printed: an error jumps straight back to the target the
+// caller set (the reader or writer then answers false), and warnings are dropped.
+[[noreturn]] void SilentError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void SilentWarning(png_structp, png_const_charp) {}
 
 struct ReadGuard {
     png_structp png;
@@ -115,7 +122,8 @@ bool ReadPng(const std::string& name, Image& image, std::uint64_t maxPictureByte
     if (stream == nullptr) {
         return false;
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
     if (png == nullptr) {
         std::fclose(stream);
         return false;
@@ -188,7 +196,8 @@ bool WritePng(const std::string& name, const Image& image) {
         return false;
     }
     bool ok = false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
     if (png != nullptr) {
         WriteGuard guard{png, png_create_info_struct(png)};
         ok = guard.info != nullptr &&

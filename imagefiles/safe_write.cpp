@@ -1,6 +1,7 @@
 #include "imagefiles/safe_write.h"
 
 #include "imagefiles/temp_files.h"
+#include "imagefiles/write_failure.h"
 
 #include <cerrno>
 #include <climits>
@@ -51,7 +52,9 @@ SafeWrite::~SafeWrite() {
 
 bool SafeWrite::Begin() {
     Discard();
+    ClearWriteFailure();
     if (m_sTarget.empty() || m_sTarget.back() == '/') {
+        NoteWriteFailure(EISDIR);
         return false;
     }
     struct stat info {};
@@ -59,7 +62,12 @@ bool SafeWrite::Begin() {
     if (m_bTargetExists) {
         // Only a regular file we may write is replaced, as an in-place
         // overwrite would have demanded.
-        if (!S_ISREG(info.st_mode) || access(m_sTarget.c_str(), W_OK) != 0) {
+        if (!S_ISREG(info.st_mode)) {
+            NoteWriteFailure(S_ISDIR(info.st_mode) ? EISDIR : EEXIST);
+            return false;
+        }
+        if (access(m_sTarget.c_str(), W_OK) != 0) {
+            NoteWriteFailure(errno);
             return false;
         }
         m_nTargetMode = info.st_mode & 07777;
@@ -78,9 +86,11 @@ bool SafeWrite::Begin() {
             close(fd);
             m_sTemp = std::move(candidate);
             NoteTempFile(m_sTemp);
+            errno = 0;
             return true;
         }
         if (errno != EEXIST) {
+            NoteWriteFailure(errno);
             return false;
         }
     }
@@ -94,6 +104,8 @@ bool SafeWrite::Commit() {
     // The data must be on the disk before the name points at it.
     const int fd = open(m_sTemp.c_str(), O_RDONLY | O_CLOEXEC);
     bool ok = fd >= 0 && fsync(fd) == 0;
+    if (!ok)
+        NoteWriteFailure(errno);
     if (fd >= 0) {
         ok = close(fd) == 0 && ok;
     }
@@ -102,6 +114,7 @@ bool SafeWrite::Commit() {
     }
     ok = ok && std::rename(m_sTemp.c_str(), m_sTarget.c_str()) == 0;
     if (!ok) {
+        NoteWriteFailure(errno);
         Discard();
         return false;
     }
@@ -119,9 +132,14 @@ void SafeWrite::Discard() {
 }
 
 bool CloseChecked(std::FILE* stream) {
+    // A failed fwrite or fflush leaves its reason in errno (which a successful Begin
+    // cleared); ferror alone gives none.
     bool ok = std::fflush(stream) == 0;
     ok = std::ferror(stream) == 0 && ok;
+    const int writeError = errno;
     ok = std::fclose(stream) == 0 && ok;
+    if (!ok)
+        NoteWriteFailure(writeError != 0 ? writeError : errno != 0 ? errno : EIO);
     return ok;
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the readers' libFuzzer targets (clang, ASan + UBSan), makes the seed
+# Builds the libFuzzer targets (the readers, the statistics read, the CLI's path) (clang, ASan + UBSan), makes the seed
 # corpus and runs each target for FUZZ_SECONDS (default 30). Any crash, leak
 # or sanitizer report fails the script; the input that caused it is kept in
 # build/fuzz/artifacts/.
@@ -8,8 +8,10 @@ cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-30}"
 jobs="${FUZZ_BUILD_JOBS:-$(nproc)}"
 
+targets="fuzz_read_bmp fuzz_read_jpeg fuzz_read_png fuzz_read_metrics fuzz_cli_path"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target make_seed_corpus fuzz_read_bmp fuzz_read_jpeg fuzz_read_png
+# shellcheck disable=SC2086
+cmake --build --preset fuzz -j "$jobs" --target make_seed_corpus $targets
 
 bin=build/fuzz/bin
 work=build/fuzz/corpus
@@ -18,13 +20,22 @@ rm -rf "$work"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-for reader in bmp jpeg png; do
-  mkdir -p "$work/$reader" "build/fuzz/artifacts/$reader"
-  echo "== fuzz_read_$reader for ${seconds}s"
+for target in $targets; do
+  case $target in
+    fuzz_read_bmp) seeds=bmp ;;
+    fuzz_read_png) seeds=png ;;
+    *) seeds=jpeg ;;
+  esac
+  kept=()
+  [ -d "fuzz/regressions/$target" ] && kept=("fuzz/regressions/$target")
+  mkdir -p "$work/$target" "build/fuzz/artifacts/$target"
+  echo "== $target for ${seconds}s"
   # New inputs go to the first folder; the codec libraries' warnings on
   # stderr are dropped (close_fd_mask=2), sanitizer reports still appear.
-  "$bin/fuzz_read_$reader" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
+  # A crash file found here belongs in fuzz/regressions/TARGET/, where the
+  # test suite replays it.
+  "$bin/$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
     -close_fd_mask=2 -print_final_stats=1 \
-    -artifact_prefix="build/fuzz/artifacts/$reader/" "$work/$reader" "$work/seed/$reader"
+    -artifact_prefix="build/fuzz/artifacts/$target/" "$work/$target" "$work/seed/$seeds" "${kept[@]}"
 done
 echo "fuzzing finished without findings"

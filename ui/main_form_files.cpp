@@ -2,6 +2,7 @@
 
 #include "ui/main_form.h"
 
+#include "imagefiles/write_failure.h"
 #include "imaging/image.h"
 #include "ui/image_form.h"
 #include "ui/jpg_quality_dialog.h"
@@ -140,6 +141,10 @@ void TMainForm::SaveImage(const rastra::GDIImage& picture) {
     SavePicDlg.FileName = target.absolutePath() + '/' + target.completeBaseName();
     SavePicDlg.InitialDir = target.absolutePath();
     SavePicDlg.DefaultExt = '.' + target.suffix();
-    if (!written)
-        TeMessage1.Execute("Error saving image.");
+    if (!written) {
+        const std::string reason = rastra::LastWriteFailure();
+        TeMessage1.Execute(reason.empty()
+                               ? QString("Error saving image.")
+                               : "Error saving image.\n" + QString::fromStdString(reason));
+    }
 }

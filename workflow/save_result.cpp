@@ -1,10 +1,18 @@
 #include "workflow/save_result.h"
 
 #include "imagefiles/image_loader.h"
+#include "imagefiles/write_failure.h"
 #include "imaging/image.h"
 
 namespace workflow {
 namespace {
+
+// "cannot write FILE: No space left on device", with the system's reason when it gave one.
+Status CannotWrite(const std::string& file) {
+    const std::string reason = rastra::LastWriteFailure();
+    return Fail(Reason::CannotWrite,
+                "cannot write " + file + (reason.empty() ? "" : ": " + reason));
+}
 
 // A BMP file holds B, G, R rows bottom-up whatever the picture's layout: the picture is
 // written as it is.
@@ -38,7 +46,7 @@ Status SaveInPlace(const std::string& file, rastra::GDIImage& picture, const Met
                    const SaveOptions& options) {
     if (Write(file, picture, metadata, options))
         return {};
-    return Fail(Reason::CannotWrite, "cannot write " + file);
+    return CannotWrite(file);
 }
 
 Status SaveCopy(const std::string& file, const rastra::GDIImage& picture, const Metadata& metadata,
@@ -46,7 +54,7 @@ Status SaveCopy(const std::string& file, const rastra::GDIImage& picture, const 
     if (options.Format == FileType::Bmp) {
         if (WriteBmp(file, picture))
             return {};
-        return Fail(Reason::CannotWrite, "cannot write " + file);
+        return CannotWrite(file);
     }
     rastra::GDIImage copy;
     copy.Assign(picture);

@@ -22,7 +22,7 @@ _quellmark_cli() {
             return
             ;;
         -s | --strength | --blotch | --artifacts | --contrast | --crispness | --seed | \
-            --quality | -j | --jobs | --threads | --median | --resize)
+            --quality | -j | --jobs | --threads | --max-megapixels | --median | --resize)
             return
             ;;
     esac

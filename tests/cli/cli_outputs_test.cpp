@@ -194,7 +194,8 @@ TEST_F(CliTest, AnUnwritableOutputIsReported) {
         const fs::path out = m_Dir / "no-such-dir" / name;
         const RunResult r = RunTool(QUELLMARK_CLI, {"-o", out.string(), in.string()});
         EXPECT_EQ(r.Exit, 1);
-        EXPECT_EQ(r.Err, "quellmark-cli: " + in.string() + ": cannot write " + out.string() + "\n");
+        EXPECT_EQ(r.Err, "quellmark-cli: " + in.string() + ": cannot write " + out.string() +
+                             ": No such file or directory\n");
     }
 }
 

@@ -14,6 +14,7 @@
 namespace {
 
 using clitest::CliTest;
+namespace fs = clitest::fs;
 using clitest::fs::path;
 using crafted::Coding;
 
@@ -196,6 +197,26 @@ TEST_F(CliTest, ABatchReportsEachBadFileAndRepairsTheRest) {
     EXPECT_EQ(r.Exit, 1);
     EXPECT_EQ(r.Err, "quellmark-cli: " + empty.string() + ": empty file\n");
     EXPECT_TRUE(exists(m_Dir / "good.repaired.png"));
+}
+
+// The write's reason is the system's: a file-size limit stops each writer part way (as a
+// full disk would), no temporary file is left and no codec message of its own is printed.
+TEST_F(CliTest, AFailedWriteSaysWhyAndLeavesNothing) {
+    const path input = MakeSample("photo.jpg", 320, 240, 60);
+    fs::create_directory(m_Dir / "out");
+    for (const char* format : {"png", "jpg", "bmp"}) {
+        SCOPED_TRACE(format);
+        const path output = m_Dir / "out" / (std::string("photo.") + format);
+        // Run under a 4 KB file-size limit, with SIGXFSZ ignored so the write fails with EFBIG.
+        const std::string command = "ulimit -f 8 && trap '' XFSZ && exec '" +
+                                    std::string(QUELLMARK_CLI) + "' -q -f " + format + " -o '" +
+                                    output.string() + "' '" + input.string() + "'";
+        const clitest::RunResult r = clitest::RunTool("/bin/sh", {"-c", command});
+        EXPECT_EQ(r.Exit, 1);
+        EXPECT_EQ(r.Err, "quellmark-cli: " + input.string() + ": cannot write " + output.string() +
+                             ": File too large\n");
+        EXPECT_TRUE(fs::is_empty(m_Dir / "out"));
+    }
 }
 
 } // namespace

@@ -359,7 +359,7 @@ TEST_F(OpenSaveTest, RenamedTargetThatExistsIsReplacedOnlyWhenTheUserSaysYes) {
 TEST_F(OpenSaveTest, FailedWriteIsReported) {
     OpenThroughDialog(MakeJpeg("fail.jpg", 40, 40));
     SaveThroughDialog(Path("no such folder/out.bmp"), 1);
-    EXPECT_EQ(m_messages, QStringList{"Error saving image."});
+    EXPECT_EQ(m_messages, QStringList{"Error saving image.\nNo such file or directory"});
 }
 
 TEST_F(OpenSaveTest, ProcessAfterZoomingKeepsTheZoomAndTheScrollPositions) {

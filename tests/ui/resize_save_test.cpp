@@ -186,7 +186,7 @@ TEST_F(ResizeSaveTest, AFailedWriteIsReported) {
         Type(d.ePixWdt, "20");
         d.btOk->click();
     });
-    EXPECT_EQ(m_messages, QStringList{"Error saving image."});
+    EXPECT_EQ(m_messages, QStringList{"Error saving image.\nNo such file or directory"});
     ExpectWindowUnchanged();
 }
 

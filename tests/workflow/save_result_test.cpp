@@ -90,7 +90,7 @@ TEST_F(SaveResult, AFileThatCannotBeWrittenIsNamed) {
         options.Format = type;
         const workflow::Status failed = workflow::SaveCopy(file, *Pattern(8, 8), {}, options);
         EXPECT_EQ(failed.Why, workflow::Reason::CannotWrite);
-        EXPECT_EQ(failed.Text(), "cannot write " + file);
+        EXPECT_EQ(failed.Text(), "cannot write " + file + ": No such file or directory");
     }
 }
 
