@@ -1,7 +1,10 @@
 #include "ui/pic_dialog.h"
 
+#include "ui/open_preview.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -22,6 +25,17 @@ QStringList NameFilters(const QString& filter) {
         result << QString("%1 (%2)").arg(description, patterns);
     }
     return result;
+}
+
+// Qt's own dialog lays itself out on a grid; the preview takes a column of its own
+// at the right, over the full height, and follows the file under the cursor.
+void AddPreview(QFileDialog& dialog) {
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (grid == nullptr)
+        return;
+    auto* preview = new TOpenPreview(&dialog);
+    grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
+    QObject::connect(&dialog, &QFileDialog::currentChanged, preview, &TOpenPreview::ShowFile);
 }
 
 } // namespace
@@ -49,6 +63,7 @@ bool TPicDialog::Execute(QWidget* parent) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setOption(QFileDialog::ReadOnly, false);
+        AddPreview(dialog);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -56,6 +71,8 @@ bool TPicDialog::Execute(QWidget* parent) {
     if (!FileName.isEmpty())
         dialog.selectFile(FileName);
 
+    if (m_fnShown)
+        m_fnShown(&dialog);
     for (;;) {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;

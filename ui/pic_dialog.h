@@ -1,8 +1,8 @@
 #pragma once
-// The open and save picture dialogs: Qt's own file dialog with the filters written as
-// "Name (*.x)|*.x|...", a 1-based file type, and the name, folder and default
-// extension that the commands keep between uses. A test answers through Chooser
-// instead of a modal dialog.
+// The open and save picture dialogs: Qt's own file dialog (the open dialog with a
+// preview pane) with the filters written as "Name (*.x)|*.x|...", a 1-based file
+// type, and the name, folder and default extension that the commands keep between
+// uses. A test answers through Chooser instead of a modal dialog.
 
 #include <QString>
 #include <functional>
@@ -27,4 +27,6 @@ public:
     QString InitialDir;
     QString DefaultExt;
     Chooser m_fnChooser;
+    // Called with Qt's dialog once it is set up, just before it runs (tests drive it).
+    std::function<void(QWidget* dialog)> m_fnShown;
 };

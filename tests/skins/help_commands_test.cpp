@@ -5,6 +5,9 @@
 #include "ui/skins/program_directory.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -48,6 +51,50 @@ TEST(HelpCommands, PathsFollowTheProgramDirectory) {
     SetProgramDirectory(QString());
     EXPECT_EQ(HelpFilePath(), QCoreApplication::applicationDirPath() + "/readme.chm");
     EXPECT_EQ(TutorialFilePath(), QCoreApplication::applicationDirPath() + "/quellmark.htm");
+}
+
+struct HelpCase {
+    bool chm;     // readme.chm is in the program's directory
+    bool html;    // and help/index.htm beside it
+    bool handler; // the desktop has a program for CHM files
+    const char* opened;
+};
+
+TEST(HelpCommands, HelpFallsBackToTheHtmlPagesWhereNothingReadsChm) {
+    const HelpCase cases[] = {
+        {true, true, true, "readme.chm"},      {true, true, false, "help/index.htm"},
+        {false, true, true, "help/index.htm"}, {true, false, false, "readme.chm"},
+        {false, false, false, "readme.chm"},
+    };
+    for (const HelpCase& c : cases) {
+        SCOPED_TRACE(c.opened);
+        QTemporaryDir program;
+        ASSERT_TRUE(program.isValid());
+        SetProgramDirectory(program.path());
+        if (c.chm) {
+            QFile file(program.filePath("readme.chm"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        if (c.html) {
+            ASSERT_TRUE(QDir(program.path()).mkpath("help"));
+            QFile file(program.filePath("help/index.htm"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        const ChmHandlerProbe previous = SetChmHandlerProbe([&c] { return c.handler; });
+        ShellCapture shell;
+        OpenHelp();
+        ASSERT_EQ(shell.opened.size(), 1);
+        EXPECT_EQ(shell.opened.front().toLocalFile(), program.path() + "/" + c.opened);
+        SetChmHandlerProbe(previous);
+        SetProgramDirectory(QString());
+    }
+}
+
+TEST(HelpCommands, TheBuildPutsTheHtmlPagesBesideTheHelpFile) {
+    SetProgramDirectory(QString());
+    EXPECT_EQ(HtmlHelpPath(), QCoreApplication::applicationDirPath() + "/help/index.htm");
+    EXPECT_TRUE(QFileInfo::exists(HtmlHelpPath()));
+    EXPECT_TRUE(QFileInfo::exists(QCoreApplication::applicationDirPath() + "/help/help.css"));
 }
 
 } // namespace

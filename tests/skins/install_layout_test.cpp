@@ -43,6 +43,9 @@ TEST_F(InstallLayout, ProgramDirectoryHoldsSkinsAndHelp) {
         EXPECT_GT(fs::file_size(app / "themes" / skin), 0u) << skin;
     }
     EXPECT_TRUE(fs::is_regular_file(app / "quellmark.htm"));
+    // The help pages a browser opens where nothing reads readme.chm.
+    EXPECT_TRUE(fs::is_regular_file(app / "help" / "index.htm"));
+    EXPECT_TRUE(fs::is_regular_file(app / "help" / "help.css"));
     if (QUELLMARK_HAS_CHM) {
         EXPECT_TRUE(fs::is_regular_file(app / "readme.chm"));
     }
