@@ -38,7 +38,7 @@ bool IsMember(unsigned char shape, int radius, int dy, int dx) {
 
 int MedianFilter(int width, int height, int stride, const unsigned char* src, unsigned char* dst,
                  int radius, unsigned char shape, RowProgressFn progress, void* progressTarget,
-                 int threads) {
+                 int threads, const std::atomic<bool>* stop) {
     if (radius < 1)
         return -1;
 
@@ -78,9 +78,14 @@ int MedianFilter(int width, int height, int stride, const unsigned char* src, un
     const bool columns = square && cells > std::size_t(tools::kMaxSelectMembers) && cells <= 65535;
     const int band = columns ? 96 : 8;
     const int teamSize = tools::ToolThreads(threads, height, band);
+    // A stop is looked at between bands: the bands under way finish, the rest are
+    // skipped.
+    auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
     tools::ForEachRowBand(
         height, band, teamSize,
         [&](int y0, int y1) {
+            if (stopped())
+                return;
             if (columns) {
                 try {
                     tools::MedianSquareRows(radius, width, height, stride, src, dst, y0, y1);
@@ -93,8 +98,8 @@ int MedianFilter(int width, int height, int stride, const unsigned char* src, un
         },
         [&](int y0, int y1) {
             if (progress)
-                for (int y = y0; y < y1; ++y)
+                for (int y = y0; y < y1 && !stopped(); ++y)
                     progress(progressTarget);
         });
-    return 0;
+    return stopped() ? -3 : 0;
 }

@@ -3,6 +3,8 @@
 // and radius. No Qt; used by the median dialog and the command-line tool.
 #pragma once
 
+#include <atomic>
+
 // Window shapes. Any other code filters with the full square.
 enum MedianShape : unsigned char {
     msX = 1,      // both diagonals
@@ -23,7 +25,9 @@ using RowProgressFn = void (*)(void* target);
 // threads sharing the rows (0: one per available processor); the output is the same for
 // any number. Returns 0 when done, -1 for a radius below 1 and -2 when the window tables
 // cannot be allocated (in both error cases nothing is written and no progress is
-// reported).
+// reported). When `stop` is given and becomes true (the progress callback may set it),
+// the rows not begun yet are left out, no more progress is reported and the result is
+// -3: `dst` then holds a part of the filtering only.
 int MedianFilter(int width, int height, int stride, const unsigned char* src, unsigned char* dst,
                  int radius, unsigned char shape, RowProgressFn progress, void* progressTarget,
-                 int threads = 0);
+                 int threads = 0, const std::atomic<bool>* stop = nullptr);

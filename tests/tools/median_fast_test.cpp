@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -145,6 +146,50 @@ TEST(MedianFast, ReportsEachRowOnceInOrderOnTheCallingThread) {
         EXPECT_EQ(log.calls, src.height) << threads;
         EXPECT_TRUE(log.rowsComplete) << threads;
         EXPECT_TRUE(log.onCaller) << threads;
+    }
+}
+
+// A stop flag raised from the progress callback: the rows not begun are skipped, no
+// more progress is reported, and the filter says it stopped; a flag never raised
+// changes nothing.
+struct StopAfter {
+    int rows;
+    int calls = 0;
+    std::atomic<bool> stop{false};
+};
+
+void CountAndStop(void* target) {
+    auto* s = static_cast<StopAfter*>(target);
+    if (++s->calls == s->rows)
+        s->stop = true;
+}
+
+TEST(MedianFast, AStopFlagEndsTheFilterBetweenBands) {
+    Picture src = MakePicture(40, 400, 1, 3);
+    const std::vector<unsigned char> want = Filtered(false, src, 3, msSquare, 1);
+    for (int threads : {1, 3}) {
+        Picture dst(src.width, src.height, 5);
+        StopAfter stopAfter{8};
+        EXPECT_EQ(MedianFilter(src.width, src.height, src.stride, src.bytes.data(),
+                               dst.bytes.data(), 3, msSquare, CountAndStop, &stopAfter, threads,
+                               &stopAfter.stop),
+                  -3)
+            << threads;
+        EXPECT_EQ(stopAfter.calls, 8) << threads;
+        // On one thread the last rows were never begun: they still hold the guard bytes
+        // (other threads may have gone further before the flag went up).
+        if (threads == 1) {
+            EXPECT_EQ(dst.At(0, src.height - 1, 0), kGuard);
+        }
+
+        Picture whole(src.width, src.height, 5);
+        StopAfter never{-1};
+        EXPECT_EQ(MedianFilter(src.width, src.height, src.stride, src.bytes.data(),
+                               whole.bytes.data(), 3, msSquare, CountAndStop, &never, threads,
+                               &never.stop),
+                  0);
+        EXPECT_EQ(never.calls, src.height);
+        EXPECT_TRUE(whole.bytes == want) << threads;
     }
 }
 
