@@ -267,6 +267,14 @@ void TImgForm::ScrollBar_VertChange() {
     PaintImage();
 }
 
+QPoint TImgForm::WindowPixels(QPointF point) const {
+    return point.toPoint();
+}
+
+QSize TImgForm::WindowPixelSize() const {
+    return size();
+}
+
 void TImgForm::ImageToWindow(int& x, int& y) const {
     x = int(x * m_dZoom - ScrollBar_Hor->Position() + 0.5);
     y = int(y * m_dZoom - ScrollBar_Vert->Position() + 0.5);

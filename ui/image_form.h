@@ -53,6 +53,11 @@ public:
     // Erases the window to its background and draws the picture again.
     void RepaintWindow();
 
+    // A point of the widget (logical pixels, as events give them) in window pixels,
+    // the unit of the layout, the scroll bars and the canvas; and the client size so.
+    QPoint WindowPixels(QPointF point) const;
+    QSize WindowPixelSize() const;
+
     void ImageToWindow(int& x, int& y) const;
     void WindowToImage(int& x, int& y) const;
 

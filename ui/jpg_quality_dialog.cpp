@@ -96,6 +96,20 @@ void TJPGQuality::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
+void TJPGQuality::PrepareExifBox(bool haveExif) {
+    // Within a run the box is on for every file with a block, whatever the previous
+    // save chose; only the run's first save starts from the remembered choice.
+    chkPreserveEXIF->setEnabled(haveExif);
+    chkPreserveEXIF->setChecked(haveExif && (m_bExifChosenThisRun || m_bPreserveExifChoice));
+}
+
+void TJPGQuality::NoteExifChoice() {
+    if (!chkPreserveEXIF->isEnabled())
+        return;
+    m_bPreserveExifChoice = chkPreserveEXIF->isChecked();
+    m_bExifChosenThisRun = true;
+}
+
 int TJPGQuality::ShowModal() {
     FitToCaptions();
     if (QWidget* owner = parentWidget()) {

@@ -3,6 +3,7 @@
 
 #include "ui/application.h"
 #include "ui/main_form.h"
+#include "ui/settings_store.h"
 #include "ui/startup.h"
 
 #include <QStringList>
@@ -11,6 +12,8 @@
 int main(int argc, char** argv) {
     QuellmarkApplication app(argc, argv);
     CreateForms();
+    // What the user chose in earlier runs; nothing stored leaves the start as it was.
+    RestoreSettings(*MainForm);
     MainForm->show();
 
     const QStringList arguments = QCoreApplication::arguments();
@@ -21,6 +24,7 @@ int main(int argc, char** argv) {
     }
 
     const int result = app.exec();
+    StoreSettings(*MainForm);
     DestroyForms();
     return result;
 }

@@ -2,6 +2,8 @@
 
 #include "ui/image_form.h"
 #include "ui/mdi_client.h"
+#include "ui/recent_files.h"
+#include "ui/settings_store.h"
 #include "ui/skins/about_box.h"
 #include "ui/skins/help_commands.h"
 #include "ui/skins/skin_menu.h"
@@ -9,6 +11,7 @@
 #include "ui/startup.h"
 #include "ui/toolbar_glyphs.h"
 #include "ui/track_bar.h"
+#include "ui/zoom_pan.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -105,6 +108,10 @@ TMainForm::TMainForm(QWidget* parent)
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(889, 507);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        // Sizes are in the screen's logical pixels, so the window covers the same part
+        // of a screen at any scale factor; on a screen too small for it (1280 x 720 at
+        // 150 %) it takes what the screen has.
+        resize(size().boundedTo(screen->availableGeometry().size()).expandedTo(minimumSize()));
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
@@ -132,6 +139,7 @@ void TMainForm::CreateActions() {
     AcSave->setToolTip("Save image as...");
     make(AcResize, "AcResize", "&Resize and Save as ...", &TMainForm::AcResizeExecute);
     make(AcExit, "AcExit", "E&xit", &TMainForm::AcExitExecute);
+    AcExit->setShortcut(QKeySequence("Ctrl+Q"));
     make(Cascade2, "Cascade2", "&Cascade", &TMainForm::Cascade2Execute);
     Cascade2->setToolTip("Cascade");
     make(TileHor, "TileHor", "Tile &horizontally", &TMainForm::TileHorExecute);
@@ -140,10 +148,16 @@ void TMainForm::CreateActions() {
     TileVer->setToolTip("Tile vertically");
     make(ZoomIn, "ZoomIn", "Zoom &in", &TMainForm::ZoomInExecute);
     ZoomIn->setToolTip("Zoom in");
+    // Ctrl++ is Ctrl+Shift+= on many keyboards; Ctrl+= needs no Shift.
+    ZoomIn->setShortcuts({QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")});
     make(ZoomOut, "ZoomOut", "Zoom &out", &TMainForm::ZoomOutExecute);
     ZoomOut->setToolTip("Zoom out");
+    ZoomOut->setShortcut(QKeySequence("Ctrl+-"));
     make(Fit, "Fit", "&Actual size", &TMainForm::FitExecute);
     Fit->setToolTip("Actual size");
+    Fit->setShortcut(QKeySequence("Ctrl+0"));
+    make(AcFitToWindow, "AcFitToWindow", "&Fit to window", &TMainForm::FitToWindowExecute);
+    AcFitToWindow->setShortcut(QKeySequence("F"));
     make(AcMedian, "AcMedian", "&Median noise reduction", &TMainForm::AcMedianExecute);
     make(AcAbout, "AcAbout", "&About", &TMainForm::AcAboutExecute);
     AcAbout->setShortcut(QKeySequence(Qt::Key_F1));
@@ -159,6 +173,17 @@ void TMainForm::CreateMenus() {
     file->addAction(AcSave);
     file->addAction(AcResize);
     file->addSeparator();
+    m_pRecentFiles = new TRecentFiles(file->addMenu("Open &Recent"), this);
+    connect(m_pRecentFiles, &TRecentFiles::Chosen, this, [this](const QString& name) {
+        if (m_bBusy)
+            return;
+        OpenFile(name);
+        // A photo that has gone says so once, then leaves the list.
+        if (!QFileInfo::exists(name))
+            m_pRecentFiles->Remove(name);
+    });
+    connect(m_pRecentFiles, &TRecentFiles::Changed, this, [this] { StoreOpenedFiles(*this); });
+    file->addSeparator();
     file->addAction(AcExit);
     QMenu* window = TeMenuBar1->addMenu("&Window");
     window->addAction(Cascade2);
@@ -168,6 +193,7 @@ void TMainForm::CreateMenus() {
     view->addAction(ZoomIn);
     view->addAction(ZoomOut);
     view->addAction(Fit);
+    view->addAction(AcFitToWindow);
     QMenu* tools = TeMenuBar1->addMenu("More &tools");
     tools->addAction(AcMedian);
     QMenu* help = TeMenuBar1->addMenu("?");
@@ -301,6 +327,7 @@ void TMainForm::AddImgForm(TImgForm* form) {
     auto* frame = new QMdiSubWindow;
     frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     frame->setWidget(form);
+    new TZoomPan(form);
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
     MdiArea->addSubWindow(frame);
     frame->installEventFilter(this);

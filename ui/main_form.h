@@ -25,6 +25,7 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class TImgForm;
+class TRecentFiles;
 class TSkinMenu;
 class TTrackBar;
 class TeThemeEngine;
@@ -51,6 +52,11 @@ public:
     void ZoomInExecute();
     void ZoomOutExecute();
     void FitExecute();
+    // "Fit to window": both windows at the largest zoom that shows the whole picture.
+    void FitToWindowExecute();
+    // Zooms both windows by `steps` zoom steps (+0.2 each, negative to zoom out),
+    // keeping the picture point under `point` (in form's pixels) where it is.
+    void ZoomAround(TImgForm* form, int steps, QPoint point);
     void AcMedianExecute();
     void AcAboutExecute();
     void HelpExecute();
@@ -74,6 +80,11 @@ public:
     // dialog; used too for a file named on the command line or dropped on the window.
     void OpenFile(const QString& fileName);
     void SaveImage(const rastra::GDIImage& picture);
+    // After a successful open: the caption names the photo and its size, the photo
+    // heads the recent files, and the open dialog starts in its folder next time.
+    void NoteOpened(const QString& fileName);
+    // After a file was written: the save dialog starts in its folder after later opens.
+    void NoteSaved(const QString& fileName);
     void SyncScroll(TImgForm* form, int horizontal, int vertical);
 
     // Live preview.
@@ -132,6 +143,7 @@ public:
     QAction* ZoomIn;
     QAction* ZoomOut;
     QAction* Fit;
+    QAction* AcFitToWindow;
     QAction* AcMedian;
     QAction* AcAbout;
     QAction* Help;
@@ -139,6 +151,10 @@ public:
     QAction* AcWebSite;
     // The tool bar's nine buttons from left to right; the last is "Change skin".
     std::vector<QToolButton*> m_vToolButtons;
+    // "Open &Recent" in the File menu.
+    TRecentFiles* m_pRecentFiles;
+    // The folder of the last save (this run or remembered); empty before any.
+    QString m_sSaveFolder;
 
 protected:
     // Steps 7 to 11 of Process: the engine's run over the whole picture into the

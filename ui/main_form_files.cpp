@@ -84,6 +84,7 @@ void TMainForm::OpenFile(const QString& fileName) {
     SavePicDlg.FileName = opened.completeBaseName();
     SavePicDlg.InitialDir = opened.absolutePath();
     SavePicDlg.DefaultExt = "bmp";
+    NoteOpened(fileName);
 }
 
 void TMainForm::AcSaveExecute() {
@@ -125,13 +126,13 @@ void TMainForm::SaveImage(const rastra::GDIImage& picture) {
     metadata.App1 = m_vExif;
     if (options.Format == workflow::FileType::Jpg) {
         const bool haveExif = metadata.HasExif();
-        JPGQuality->chkPreserveEXIF->setEnabled(haveExif);
-        JPGQuality->chkPreserveEXIF->setChecked(haveExif);
+        JPGQuality->PrepareExifBox(haveExif);
         if (JPGQuality->ShowModal() != QDialog::Accepted) {
             // Nothing is written, and the dialog keeps the name it suggested.
             SavePicDlg.FileName = suggested;
             return;
         }
+        JPGQuality->NoteExifChoice();
         options.Quality = JPGQuality->QualityBar->value();
         options.KeepExif = JPGQuality->chkPreserveEXIF->isChecked();
     }
@@ -146,5 +147,7 @@ void TMainForm::SaveImage(const rastra::GDIImage& picture) {
         TeMessage1.Execute(reason.empty()
                                ? QString("Error saving image.")
                                : "Error saving image.\n" + QString::fromStdString(reason));
+    } else {
+        NoteSaved(name);
     }
 }

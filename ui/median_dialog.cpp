@@ -7,6 +7,7 @@
 #include "ui/tick_slider.h"
 #include "workflow/picture_tools.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -14,6 +15,8 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QSlider>
+
+#include <algorithm>
 
 TMedianDlg* MedianDlg = nullptr;
 
@@ -137,24 +140,60 @@ void TMedianDlg::CopyIntoPicture(const std::vector<unsigned char>& rows) {
     workflow::CopyIntoPicture(rows, *ResultPicture());
 }
 
-void TMedianDlg::RowDone(void* progressBar) {
-    auto* bar = static_cast<QProgressBar*>(progressBar);
-    bar->setValue(bar->value() + 1);
+void TMedianDlg::RowDone(void* dialog) {
+    static_cast<TMedianDlg*>(dialog)->RowProgress();
+}
+
+void TMedianDlg::RowProgress() {
+    const int before = ProgressBar->value() * 100 / std::max(1, ProgressBar->maximum());
+    ProgressBar->setValue(ProgressBar->value() + 1);
+    // As the main window's progress does: a new percentage lets the events in, so the
+    // bar moves and Esc or "Cancel" can stop the filter.
+    if (ProgressBar->value() * 100 / std::max(1, ProgressBar->maximum()) != before)
+        QCoreApplication::processEvents();
+}
+
+void TMedianDlg::SetFiltering(bool filtering) {
+    m_bFiltering = filtering;
+    ButtonOK->setText(filtering ? "Cancel" : "Filter");
+    for (QWidget* control : std::initializer_list<QWidget*>{ButtonClose, GroupBox1, TB_Rad})
+        control->setEnabled(!filtering);
+    if (filtering)
+        ButtonUndo->setEnabled(false);
+}
+
+void TMedianDlg::CancelFilter() {
+    m_bStop = true;
 }
 
 void TMedianDlg::ButtonOKClick() {
+    if (m_bFiltering) {
+        CancelFilter();
+        return;
+    }
     if (MainForm == nullptr || !MainForm->m_bImageLoaded || !SnapshotFits())
         return;
     rastra::GDIImage* picture = ResultPicture();
     ProgressBar->setMaximum(picture->m_nHeight);
     ProgressBar->setValue(0);
     ProgressBar->show();
+    m_bStop = false;
+    SetFiltering(true);
     // Always from the snapshot: another shape or radius replaces the earlier filtering.
-    workflow::MedianFromSnapshot(*picture, m_vUndo, m_vResult, TB_Rad->value(), m_nType,
-                                 &TMedianDlg::RowDone, ProgressBar);
+    const workflow::Status status =
+        workflow::MedianFromSnapshot(*picture, m_vUndo, m_vResult, TB_Rad->value(), m_nType,
+                                     &TMedianDlg::RowDone, this, 0, &m_bStop);
+    SetFiltering(false);
+    ProgressBar->hide();
+    if (status.Why == workflow::Reason::MedianStopped) {
+        // Stopped: the picture is the snapshot again, as before any filtering.
+        CopyIntoPicture(m_vUndo);
+        RedrawResult();
+        ButtonUndo->setEnabled(false);
+        return;
+    }
     RedrawResult();
     ButtonUndo->setEnabled(true);
-    ProgressBar->hide();
 }
 
 void TMedianDlg::ButtonUndoClick() {
@@ -176,6 +215,12 @@ void TMedianDlg::ButtonCloseClick() {
 }
 
 void TMedianDlg::reject() {
+    // Esc or the frame's close button while the filter runs stops the filter and
+    // keeps the dialog open; otherwise it goes the way "Close" does.
+    if (m_bFiltering) {
+        CancelFilter();
+        return;
+    }
     ButtonCloseClick();
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include <atomic>
 #include <vector>
 
 class QGroupBox;
@@ -33,8 +34,13 @@ public:
     void Radio_MedSquareClick();
     void Radio_MedRoundClick();
 
-    // Closing the window by its frame or Escape goes the way "Close" does.
+    // Closing the window by its frame or Escape goes the way "Close" does; while the
+    // filter runs it stops the filter instead.
     void reject() override;
+    // Stops a running filter at the next band of rows; the picture returns to the
+    // snapshot. "Filter" reads "Cancel" while the filter runs and does this.
+    void CancelFilter();
+    bool Filtering() const { return m_bFiltering; }
 
     unsigned char m_nType = 3;
     std::vector<unsigned char> m_vUndo;
@@ -56,9 +62,14 @@ protected:
 
 private:
     // The median filter's row callback: one step of the progress bar.
-    static void RowDone(void* progressBar);
+    static void RowDone(void* dialog);
+    void RowProgress();
+    void SetFiltering(bool filtering);
     void CopyIntoPicture(const std::vector<unsigned char>& rows);
     bool SnapshotFits() const;
+
+    bool m_bFiltering = false;
+    std::atomic<bool> m_bStop{false};
 };
 
 extern TMedianDlg* MedianDlg;

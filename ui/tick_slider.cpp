@@ -4,8 +4,36 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QStylePainter>
+#include <QToolTip>
 
-TTickSlider::TTickSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
+TTickSlider::TTickSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    connect(this, &QSlider::valueChanged, this, &TTickSlider::ShowValue);
+    connect(this, &QSlider::sliderPressed, this, &TTickSlider::ShowValue);
+    setToolTip(ValueText());
+}
+
+QString TTickSlider::ValueText() const {
+    return m_sValueFormat.arg(value());
+}
+
+void TTickSlider::SetValueFormat(const QString& format) {
+    m_sValueFormat = format;
+    setToolTip(ValueText());
+}
+
+void TTickSlider::ShowValue() {
+    setToolTip(ValueText());
+    // While the user moves it (the mouse on the handle, or the keys of the focused
+    // slider), the number shows above the handle; a change from code shows nothing.
+    if (!isVisible() || !(isSliderDown() || hasFocus()))
+        return;
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect handle =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const QPoint at = mapToGlobal(QPoint(handle.center().x(), handle.top()));
+    QToolTip::showText(at - QPoint(0, 2 * fontMetrics().height()), ValueText(), this);
+}
 
 QList<int> TTickSlider::TickPositions() const {
     QList<int> positions;

@@ -10,6 +10,11 @@ class TTickSlider : public QSlider {
 public:
     explicit TTickSlider(QWidget* parent = nullptr);
 
+    // The text that tells the position (its tool tip, and the tip shown beside the
+    // handle while it moves): the position itself unless a format is set, e.g. "%1 %".
+    QString ValueText() const;
+    void SetValueFormat(const QString& format);
+
     // The x positions, in the slider's pixels, of the marks it draws (empty without
     // ticks): one per tick interval from the minimum, and one at the maximum.
     QList<int> TickPositions() const;
@@ -19,4 +24,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    void ShowValue();
+
+    QString m_sValueFormat = QStringLiteral("%1");
 };

@@ -97,12 +97,17 @@ bool CopyIntoPicture(const std::vector<unsigned char>& rows, rastra::Image& pict
 
 Status MedianFromSnapshot(rastra::Image& picture, const std::vector<unsigned char>& snapshot,
                           std::vector<unsigned char>& result, int radius, unsigned char shape,
-                          RowProgressFn progress, void* progressTarget, int threads) {
+                          RowProgressFn progress, void* progressTarget, int threads,
+                          const std::atomic<bool>* stop) {
     if (!SnapshotFits(picture, snapshot))
         return Fail(Reason::NotTrueColour);
     result.resize(snapshot.size());
-    if (MedianFilter(picture.m_nWidth, picture.m_nHeight, picture.RowBytes(), snapshot.data(),
-                     result.data(), radius, shape, progress, progressTarget, threads) != 0)
+    const int status =
+        MedianFilter(picture.m_nWidth, picture.m_nHeight, picture.RowBytes(), snapshot.data(),
+                     result.data(), radius, shape, progress, progressTarget, threads, stop);
+    if (status == -3)
+        return Fail(Reason::MedianStopped);
+    if (status != 0)
         return Fail(Reason::MedianFailed);
     CopyIntoPicture(result, picture);
     return {};

@@ -2,6 +2,7 @@
 // from a snapshot of the rows) and the resized copy.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -36,11 +37,12 @@ bool CopyIntoPicture(const std::vector<unsigned char>& rows, rastra::Image& pict
 // snapshot is left as it was, so another radius or shape replaces the earlier filtering.
 // `progress` is called after each row, on the calling thread; `threads` share the rows (0:
 // one per available processor). Fails with NotTrueColour when the snapshot does not fit
-// the picture and MedianFailed when the filter refuses (nothing is copied then).
+// the picture, MedianFailed when the filter refuses and MedianStopped when `stop` went up
+// (the progress callback may raise it); nothing is copied then.
 Status MedianFromSnapshot(rastra::Image& picture, const std::vector<unsigned char>& snapshot,
                           std::vector<unsigned char>& result, int radius, unsigned char shape,
                           RowProgressFn progress = nullptr, void* progressTarget = nullptr,
-                          int threads = 0);
+                          int threads = 0, const std::atomic<bool>* stop = nullptr);
 // Snapshot and filter in one go. When the picture's rows follow each other at the stride,
 // top row first, the filter writes straight into them, so the median costs one picture's
 // worth of memory; otherwise into a second buffer copied back.

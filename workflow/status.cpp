@@ -20,6 +20,8 @@ const char* Describe(Reason why) {
         return "the picture is not in 24-bit colour";
     case Reason::MedianFailed:
         return "cannot run the median filter";
+    case Reason::MedianStopped:
+        return "the median filter was stopped";
     case Reason::CannotPrepare:
         return "cannot prepare the resized picture";
     case Reason::OutOfMemory:

@@ -19,6 +19,7 @@ enum class Reason {
     CannotWrite,   // the output file could not be written
     NotTrueColour, // a picture tool needs 3 bytes of 8 bits per pixel
     MedianFailed,  // the median filter refused its window
+    MedianStopped, // the user stopped the median filter
     CannotPrepare, // the resized picture could not be given the source's layout
     OutOfMemory,   // memory ran out
 };

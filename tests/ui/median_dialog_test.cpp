@@ -16,8 +16,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTest>
+#include <QTimer>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -202,3 +205,41 @@ TEST_F(MedianDialogTest, TheCommandWaitsWhileARepairRuns) {
 }
 
 } // namespace
+
+TEST_F(MedianDialogTest, EscOrCancelStopsTheFilterAndRestoresTheSnapshot) {
+    // First a filtering that stays on the screen, so that a stopped one has something
+    // to take back.
+    dlg->show();
+    FilterWith({1, msSquare});
+    ASSERT_TRUE(RowBytesOf(*m_pPicture) != m_vOriginal);
+    const struct {
+        const char* name;
+        std::function<void()> stop;
+    } ways[] = {
+        {"Esc", [this] { QTest::keyClick(dlg, Qt::Key_Escape); }},
+        {"Cancel", [this] { dlg->ButtonOK->click(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        bool sawCancel = false;
+        // Runs at the first events the filter lets in, once the bar has moved.
+        QTimer::singleShot(0, dlg, [&] {
+            sawCancel = dlg->Filtering() && dlg->ButtonOK->text() == "Cancel" &&
+                        !dlg->ButtonClose->isEnabled();
+            way.stop();
+        });
+        dlg->TB_Rad->setValue(4);
+        dlg->ButtonOK->click();
+        EXPECT_TRUE(sawCancel);
+        EXPECT_FALSE(dlg->Filtering());
+        EXPECT_EQ(dlg->ButtonOK->text(), "Filter");
+        EXPECT_TRUE(RowBytesOf(*m_pPicture) == m_vOriginal) << "the snapshot, byte for byte";
+        EXPECT_FALSE(dlg->ButtonUndo->isEnabled());
+        EXPECT_TRUE(dlg->isVisible()) << "a stop keeps the dialog open";
+        EXPECT_TRUE(dlg->ProgressBar->isHidden());
+        EXPECT_TRUE(dlg->ButtonClose->isEnabled());
+    }
+    // Nothing left to undo: closing shows no warning, and none was queued by the Esc.
+    dlg->ButtonClose->click();
+    EXPECT_TRUE(m_messages.isEmpty());
+}

@@ -4,6 +4,7 @@
 #include "imagefiles/image_loader.h"
 #include "imaging/image.h"
 #include "ui/main_form.h"
+#include "ui/settings_store.h"
 #include "ui/startup.h"
 #include "workflow/open_picture.h"
 #include "workflow/repair.h"
@@ -20,6 +21,8 @@ void UiTest::SetUp() {
 
 void UiTest::SetUpWith(const std::function<TMainForm*()>& makeMainForm) {
     ASSERT_TRUE(m_dir.isValid());
+    // Every test starts as a first start: nothing remembered from another test.
+    ProgramSettings()->clear();
     CreateForms(makeMainForm);
     MainForm->TeMessage1.SetSink([this](const QString& text) { m_messages << text; });
     MainForm->TeMessage1.SetQuestionSink([this](const QString& text) {

@@ -47,6 +47,14 @@ QString TSkinMenu::SkinFileName(const QAction* item) {
     return item ? item->property(kFileProperty).toString() : QString();
 }
 
+QAction* TSkinMenu::CheckedItem() const {
+    for (QAction* item : actions()) {
+        if (item->isChecked())
+            return item;
+    }
+    return nullptr;
+}
+
 void TSkinMenu::SelectSkin(QAction* item) {
     const QString fileName = SkinFileName(item);
     m_Engine.SetSkinFile(

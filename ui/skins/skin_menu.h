@@ -17,6 +17,8 @@ public:
 
     // The skin file that an item stands for, without directory ("" for "No skin").
     static QString SkinFileName(const QAction* item);
+    // The item with the check mark.
+    QAction* CheckedItem() const;
 
     // In menu order.
     QAction* CustomItem24; // "Default"      steel.mskn
