@@ -10,6 +10,8 @@
 
 #include "imagefiles/byte_buffer.h"
 #include "imaging/image.h"
+#include "testkit/picture_compare.h"
+#include "testkit/temp_folder.h"
 #include "workflow/positions.h"
 
 namespace wftest {
@@ -21,7 +23,7 @@ using Picture = std::unique_ptr<rastra::GDIImage>;
 Picture Pattern(int width, int height, int format = rastra::ifBGR,
                 int orientation = rastra::orTopDown);
 
-bool SamePixels(const rastra::Image& a, const rastra::Image& b);
+using testkit::SamePixels;
 std::string ReadBytes(const fs::path& file);
 
 // The repair written out step by step, as the desktop program did it before the workflow:
@@ -36,7 +38,8 @@ protected:
     fs::path MakeJpeg(const std::string& name, int width, int height,
                       const rastra::ByteBuffer* exif = nullptr);
 
-    fs::path m_Dir;
+    std::unique_ptr<testkit::TempFolder> m_Folder;
+    fs::path m_Dir; // m_Folder's path
 };
 
 } // namespace wftest
