@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 TImgForm* SrcImgForm = nullptr;
 TImgForm* TrgImgForm = nullptr;
@@ -45,8 +46,7 @@ TImgForm::TImgForm(QWidget* parent)
     TeProgressBar1->resize(510, 33);
     TeProgressBar1->hide();
 
-    m_canvas = QImage(size(), QImage::Format_RGB32);
-    EraseCanvas();
+    AllocateCanvas();
     PlaceScrollBars();
 }
 
@@ -124,8 +124,13 @@ void TImgForm::ConfigureBar(TScrollBar* bar, int content, int view) {
 void TImgForm::Relayout(bool repaintWindow) {
     // 1. The view is the client area less the bars the picture needs; a bar taken
     // for one direction can make the other direction need one too.
-    m_nViewWidth = width();
-    m_nViewHeight = height();
+    // Window pixels are the screen's device pixels, so that at 100 % one picture pixel
+    // covers one pixel of the screen at any scale factor (at 1x they are the widget's).
+    const QSize client = WindowPixelSize();
+    if (m_canvas.size() != client)
+        AllocateCanvas(); // the window went to a screen of another scale
+    m_nViewWidth = client.width();
+    m_nViewHeight = client.height();
     const int cw = int(m_pImage->m_nWidth * m_dZoom + 0.5);
     const int ch = int(m_pImage->m_nHeight * m_dZoom + 0.5);
     bool horCounted = false;
@@ -133,11 +138,11 @@ void TImgForm::Relayout(bool repaintWindow) {
     for (bool changed = true; changed;) {
         changed = false;
         if (cw > m_nViewWidth && !horCounted) {
-            m_nViewHeight -= ScrollBar_Hor->height();
+            m_nViewHeight -= ToWindowPixels(ScrollBar_Hor->height());
             horCounted = changed = true;
         }
         if (ch > m_nViewHeight && !vertCounted) {
-            m_nViewWidth -= ScrollBar_Vert->width();
+            m_nViewWidth -= ToWindowPixels(ScrollBar_Vert->width());
             vertCounted = changed = true;
         }
     }
@@ -154,9 +159,12 @@ void TImgForm::Relayout(bool repaintWindow) {
     PaintImage();
 
     // 5. The progress display sits in the middle of the view.
-    TeLabel1->move(int((m_nViewWidth - TeLabel1->width()) * 0.5),
-                   int((m_nViewHeight - TeLabel1->height()) * 0.5));
-    TeProgressBar1->setGeometry(TeProgressBar1->x(), TeLabel1->y() + 32, m_nViewWidth,
+    // The controls are placed in the widget's own pixels.
+    const int viewWidth = FromWindowPixels(m_nViewWidth);
+    const int viewHeight = FromWindowPixels(m_nViewHeight);
+    TeLabel1->move(int((viewWidth - TeLabel1->width()) * 0.5),
+                   int((viewHeight - TeLabel1->height()) * 0.5));
+    TeProgressBar1->setGeometry(TeProgressBar1->x(), TeLabel1->y() + 32, viewWidth,
                                 TeProgressBar1->height());
 
     if (repaintWindow)
@@ -206,6 +214,17 @@ void TImgForm::ShowDrawnOver() {
     ShowCanvas();
 }
 
+void TImgForm::AllocateCanvas() {
+    m_canvas = QImage(WindowPixelSize(), QImage::Format_RGB32);
+    // Text drawn over the picture (the live preview's mark) keeps its size on the
+    // screen: the canvas has as many dots per inch more as it has pixels.
+    const qreal ratio = PixelRatio();
+    const QImage plain(1, 1, QImage::Format_RGB32);
+    m_canvas.setDotsPerMeterX(int(plain.dotsPerMeterX() * ratio + 0.5));
+    m_canvas.setDotsPerMeterY(int(plain.dotsPerMeterY() * ratio + 0.5));
+    EraseCanvas();
+}
+
 void TImgForm::EraseCanvas() {
     m_canvas.fill(palette().color(QPalette::Button));
     m_bDrawnOver = false;
@@ -229,14 +248,22 @@ void TImgForm::paintEvent(QPaintEvent* event) {
         if (drawnOver && !QRegion(rect()).subtracted(event->region()).isEmpty())
             ShowCanvas();
     }
+    // The canvas holds device pixels: drawn at the device pixel ratio, each of its
+    // pixels lands on one pixel of the screen.
     QPainter painter(this);
-    painter.drawImage(0, 0, m_canvas);
+    const qreal ratio = PixelRatio();
+    if (ratio == 1.0) {
+        painter.drawImage(0, 0, m_canvas);
+    } else {
+        QImage view = m_canvas;
+        view.setDevicePixelRatio(ratio);
+        painter.drawImage(QPointF(0, 0), view);
+    }
 }
 
 void TImgForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_canvas = QImage(size(), QImage::Format_RGB32);
-    EraseCanvas();
+    AllocateCanvas();
     PlaceScrollBars();
     OnImgFormResize();
     ShowCanvas();
@@ -267,12 +294,27 @@ void TImgForm::ScrollBar_VertChange() {
     PaintImage();
 }
 
+qreal TImgForm::PixelRatio() const {
+    return devicePixelRatioF();
+}
+
+int TImgForm::ToWindowPixels(int logical) const {
+    // Rounded up: a scroll bar covers every device pixel it touches.
+    return int(std::ceil(logical * PixelRatio() - 1e-9));
+}
+
+int TImgForm::FromWindowPixels(int windowPixels) const {
+    return int(windowPixels / PixelRatio());
+}
+
 QPoint TImgForm::WindowPixels(QPointF point) const {
-    return point.toPoint();
+    return QPoint(int(std::floor(point.x() * PixelRatio())),
+                  int(std::floor(point.y() * PixelRatio())));
 }
 
 QSize TImgForm::WindowPixelSize() const {
-    return size();
+    const qreal ratio = PixelRatio();
+    return QSize(int(std::ceil(width() * ratio - 1e-9)), int(std::ceil(height() * ratio - 1e-9)));
 }
 
 void TImgForm::ImageToWindow(int& x, int& y) const {

@@ -57,6 +57,10 @@ public:
     // the unit of the layout, the scroll bars and the canvas; and the client size so.
     QPoint WindowPixels(QPointF point) const;
     QSize WindowPixelSize() const;
+    // Device pixels per widget pixel (1.5 on a screen scaled by 150 %).
+    qreal PixelRatio() const;
+    int ToWindowPixels(int logical) const;
+    int FromWindowPixels(int windowPixels) const;
 
     void ImageToWindow(int& x, int& y) const;
     void WindowToImage(int& x, int& y) const;
@@ -101,6 +105,7 @@ private:
     void UpdateSourceRect();
     void PlaceScrollBars();
     void ConfigureBar(TScrollBar* bar, int content, int view);
+    void AllocateCanvas();
     void EraseCanvas();
     void DrawPicture();
     void ShowCanvas();
