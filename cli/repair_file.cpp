@@ -96,6 +96,7 @@ std::string Repair(const RepairRequest& request, PermilleFn progress, void* hand
     save.Format = FileTypeOf(request.Format);
     save.Quality = request.Quality;
     save.KeepExif = request.KeepExif;
+    save.Threads = request.Threads;
     // The batch needs the result no more: it is converted for its format in place.
     if (const workflow::Status saved =
             workflow::SaveInPlace(request.Output, picture, metadata, save);

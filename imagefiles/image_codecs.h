@@ -8,6 +8,7 @@
 
 #include "imagefiles/byte_buffer.h"
 #include "imagefiles/picture_budget.h"
+#include "imagefiles/png_encoder.h"
 #include "imagefiles/read_problem.h"
 #include "imaging/image.h"
 
@@ -37,6 +38,8 @@ bool WriteJpeg(const std::string& name, const Image& image, int quality, bool wr
 
 bool ReadPng(const std::string& name, Image& image,
              std::uint64_t maxPictureBytes = kMaxPictureBytes);
-bool WritePng(const std::string& name, const Image& image);
+// The chunks go between IHDR and IDAT.
+bool WritePng(const std::string& name, const Image& image, const PngWriteSettings& settings = {},
+              const std::vector<PngChunk>& chunks = {});
 
 } // namespace rastra

@@ -93,7 +93,7 @@ bool SimpleImageLoader::Save(const std::string& name, const Image& image, int fo
     case ffJPEG:
         return WriteJpeg(name, image, quality, writeApp1, m_vApp1);
     case ffPNG:
-        return WritePng(name, image);
+        return WritePng(name, image, m_PngSettings);
     default:
         return false;
     }

@@ -8,6 +8,7 @@
 
 #include "imagefiles/byte_buffer.h"
 #include "imagefiles/picture_budget.h"
+#include "imagefiles/png_encoder.h"
 #include "imagefiles/read_problem.h"
 #include "imaging/image.h"
 
@@ -46,6 +47,8 @@ public:
               bool writeApp1) override;
     virtual void GetApp1(ByteBuffer& buffer);
     virtual void SetApp1(const ByteBuffer& buffer);
+    // How PNG files are written (compression 0..9, threads, progress).
+    void SetPngSettings(const PngWriteSettings& settings) { m_PngSettings = settings; }
 
     // JPEG files are read under this budget (size and scans).
     void SetBudget(const PictureBudget& budget) { m_Budget = budget; }
@@ -55,6 +58,7 @@ public:
     ByteBuffer m_vApp1;
 
 private:
+    PngWriteSettings m_PngSettings;
     PictureBudget m_Budget;
     ReadProblem m_Problem;
 };

@@ -1,8 +1,8 @@
-// PNG files through libpng's whole-image calls. Grey, RGB and RGBA at 8 or
-// 16 bits map to ifGray/ifRGB/ifRGBA and st8/st16; 16-bit samples are
-// byte-swapped so they sit little-endian in memory. A library error jumps
-// back, without a message, to the target set in a small function with
-// nothing to destroy.
+// PNG files read through libpng's whole-image call and written by our own
+// encoder (png_encoder.cpp). Grey, RGB and RGBA at 8 or 16 bits map to
+// ifGray/ifRGB/ifRGBA and st8/st16; 16-bit samples are byte-swapped so they
+// sit little-endian in memory. A reader error jumps back, without a message,
+// to the target set in a small function with nothing to destroy.
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +12,7 @@
 
 #include "imagefiles/image_codecs.h"
 #include "imagefiles/picture_limits.h"
+#include "imagefiles/png_encoder.h"
 #include "imagefiles/safe_write.h"
 
 namespace rastra {
@@ -33,12 +34,6 @@ struct ReadGuard {
         png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
         std::fclose(stream);
     }
-};
-
-struct WriteGuard {
-    png_structp png;
-    png_infop info;
-    ~WriteGuard() { png_destroy_write_struct(&png, info != nullptr ? &info : nullptr); }
 };
 
 int FormatOfColourType(int colourType) {
@@ -96,25 +91,6 @@ bool Decode(png_structp png, png_infop info, std::FILE* stream) {
     return true;
 }
 
-bool Encode(png_structp png, png_infop info, std::FILE* stream, png_uint_32 width,
-            png_uint_32 height, int depth, int colourType, png_bytepp lines) {
-    if (setjmp(png_jmpbuf(png))) {
-        return false;
-    }
-    png_init_io(png, stream);
-    png_set_compression_level(png, 9);
-    png_set_compression_mem_level(png, 8);
-    png_set_compression_strategy(png, 0);
-    png_set_compression_window_bits(png, 15);
-    png_set_compression_method(png, 8);
-    png_set_compression_buffer_size(png, 8192);
-    png_set_IHDR(png, info, width, height, depth, colourType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_rows(png, info, lines);
-    png_write_png(png, info, PNG_TRANSFORM_SWAP_ENDIAN, nullptr);
-    return true;
-}
-
 } // namespace
 
 bool ReadPng(const std::string& name, Image& image, std::uint64_t maxPictureBytes) {
@@ -158,35 +134,12 @@ bool ReadPng(const std::string& name, Image& image, std::uint64_t maxPictureByte
     return true;
 }
 
-bool WritePng(const std::string& name, const Image& image) {
+bool WritePng(const std::string& name, const Image& image, const PngWriteSettings& settings,
+              const std::vector<PngChunk>& chunks) {
     // Everything that can be checked is checked before the disk is touched.
-    if (!image.IsValid()) {
+    if (!PngCanHold(image)) {
         return false;
     }
-    int colourType = -1;
-    switch (image.m_nFormat) {
-    case ifGray:
-        colourType = PNG_COLOR_TYPE_GRAY;
-        break;
-    case ifRGB:
-        colourType = PNG_COLOR_TYPE_RGB;
-        break;
-    case ifRGBA:
-        colourType = PNG_COLOR_TYPE_RGB_ALPHA;
-        break;
-    default:
-        return false;
-    }
-    const int depth = image.m_nSampleType == st8 ? 8 : image.m_nSampleType == st16 ? 16 : -1;
-    if (depth < 0) {
-        return false;
-    }
-    // Rows in file order, top line first.
-    std::vector<png_bytep> lines(static_cast<std::size_t>(image.m_nHeight));
-    for (int k = 0; k < image.m_nHeight; ++k) {
-        lines[k] = image.LineFromTop(k);
-    }
-
     SafeWrite target(name);
     if (!target.Begin()) {
         return false;
@@ -195,15 +148,7 @@ bool WritePng(const std::string& name, const Image& image) {
     if (stream == nullptr) {
         return false;
     }
-    bool ok = false;
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
-    if (png != nullptr) {
-        WriteGuard guard{png, png_create_info_struct(png)};
-        ok = guard.info != nullptr &&
-             Encode(png, guard.info, stream, static_cast<png_uint_32>(image.m_nWidth),
-                    static_cast<png_uint_32>(image.m_nHeight), depth, colourType, lines.data());
-    }
+    bool ok = EncodePng(stream, image, settings, chunks);
     ok = CloseChecked(stream) && ok;
     return ok && target.Commit();
 }

@@ -37,6 +37,10 @@ bool Write(const std::string& file, rastra::GDIImage& picture, const Metadata& m
     }
     if (!picture.ChangeOrientation(rastra::orBottomUp))
         return false;
+    rastra::PngWriteSettings png;
+    png.compression = options.PngCompression;
+    png.threads = options.Threads;
+    loader.SetPngSettings(png);
     return loader.Save(file, picture, rastra::ffPNG, 100, false);
 }
 

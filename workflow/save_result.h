@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "imagefiles/png_encoder.h"
 #include "workflow/metadata.h"
 #include "workflow/status.h"
 
@@ -19,6 +20,8 @@ struct SaveOptions {
     FileType Format = FileType::Png;
     int Quality = 100;    // JPEG only, 1..100
     bool KeepExif = true; // JPEG only: write the source's APP1 block when there is one
+    int PngCompression = rastra::kPngCompressionDefault; // PNG only, 0 (fastest) .. 9 (smallest)
+    int Threads = 1;                                     // PNG only: threads compressing
 };
 
 // Saves the picture (3 bytes per pixel, either layout), converting it in place to the

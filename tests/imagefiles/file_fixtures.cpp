@@ -98,11 +98,14 @@ void NoFlush(png_structp) {}
 
 // Only plain data here: a libpng error jumps back into this frame.
 bool EncodePngRows(png_structp png, png_infop info, Bytes* out, int width, int height,
-                   int colourType, int depth, png_bytepp rows, png_colorp palette) {
+                   int colourType, int depth, png_bytepp rows, png_colorp palette, int level) {
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
     png_set_write_fn(png, out, AppendToBytes, NoFlush);
+    if (level >= 0) {
+        png_set_compression_level(png, level);
+    }
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
                  depth, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -116,7 +119,7 @@ bool EncodePngRows(png_structp png, png_infop info, Bytes* out, int width, int h
 
 } // namespace
 
-Bytes EncodePng(int width, int height, int colourType, int depth, const Bytes& rows) {
+Bytes EncodePng(int width, int height, int colourType, int depth, const Bytes& rows, int level) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     const std::size_t rowBytes = rows.size() / static_cast<std::size_t>(height);
@@ -131,7 +134,7 @@ Bytes EncodePng(int width, int height, int colourType, int depth, const Bytes& r
     }
     Bytes out;
     const bool ok = EncodePngRows(png, info, &out, width, height, colourType, depth, table.data(),
-                                  palette.data());
+                                  palette.data(), level);
     png_destroy_write_struct(&png, &info);
     if (!ok) {
         throw std::runtime_error("PNG fixture failed");

@@ -50,7 +50,9 @@ struct Chunk {
 std::vector<Chunk> PngChunks(const Bytes& file);
 
 // PNG of raw rows (top line first, big-endian 16-bit samples as libpng
-// takes them). A palette file gets a grey ramp palette.
-Bytes EncodePng(int width, int height, int colourType, int depth, const Bytes& rows);
+// takes them). A palette file gets a grey ramp palette. level: zlib's
+// compression level, or -1 for libpng's default; filters stay libpng's.
+Bytes EncodePng(int width, int height, int colourType, int depth, const Bytes& rows,
+                int level = -1);
 
 } // namespace fixtures
