@@ -47,6 +47,7 @@ Prepared& PrepareSize(int width, int height) {
         std::memcpy(scene.m_ppRows[y], &rgb[static_cast<std::size_t>(y) * width * 3],
                     static_cast<std::size_t>(width) * 3);
     rastra::SimpleImageLoader loader;
+    loader.SetReplace(rastra::Replace::Yes);
     if (!loader.Save(file, scene, rastra::ffJPEG, 30, false))
         throw std::runtime_error("cannot write " + file);
 

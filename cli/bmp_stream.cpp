@@ -1,5 +1,6 @@
 #include "cli/bmp_stream.h"
 
+#include <cerrno>
 #include <cstring>
 
 #ifdef __linux__
@@ -16,11 +17,6 @@ namespace {
 constexpr std::uint64_t kWriteOutBytes = 8u << 20;
 
 } // namespace
-
-BmpStream::~BmpStream() {
-    if (m_pFile != nullptr)
-        std::fclose(m_pFile);
-}
 
 bool BmpStream::Begin(const rastra::Image& picture) {
     if (!picture.IsValid() || picture.m_ppRows == nullptr ||
@@ -47,15 +43,12 @@ bool BmpStream::Begin(const rastra::Image& picture) {
     rastra::bmp::PutU16(header + rastra::bmp::kOffPlanes, 1);
     rastra::bmp::PutU16(header + rastra::bmp::kOffBitCount, 24);
 
-    if (!m_Target.Begin())
+    m_pFile = m_Target.Begin() ? m_Target.Stream() : nullptr;
+    if (m_pFile == nullptr)
         return false;
-    m_pFile = std::fopen(m_Target.TempName().c_str(), "wb");
-    if (m_pFile == nullptr || std::fwrite(header, 1, sizeof header, m_pFile) != sizeof header) {
-        if (m_pFile != nullptr)
-            std::fclose(m_pFile);
+    if (std::fwrite(header, 1, sizeof header, m_pFile) != sizeof header) {
         m_pFile = nullptr;
-        m_Target.Discard();
-        return false;
+        return m_Target.Abort();
     }
     m_nWritten = sizeof header;
     m_nNextEnd = picture.m_nHeight;
@@ -86,8 +79,10 @@ void BmpStream::WriteLines(const rastra::Image& picture, int top, int end) {
         }
     }
     const std::size_t bytes = rowSize * static_cast<std::size_t>(end - top);
-    if (std::fwrite(m_vBand.data(), 1, bytes, m_pFile) != bytes)
+    if (std::fwrite(m_vBand.data(), 1, bytes, m_pFile) != bytes) {
         m_bFailed = true;
+        m_nWriteError = errno;
+    }
     m_nNextEnd = top;
     m_nWritten += bytes;
 #ifdef __linux__
@@ -106,11 +101,11 @@ bool BmpStream::Finish() {
     if (m_pFile == nullptr)
         return false;
     const bool written = !m_bFailed && m_nNextEnd == 0;
-    const bool closed = rastra::CloseChecked(m_pFile);
     m_pFile = nullptr;
-    if (!written || !closed) {
-        m_Target.Discard();
-        return false;
+    if (!written) {
+        // The reason of a failed write; lines missing or out of order are the caller's fault.
+        errno = m_nWriteError != 0 ? m_nWriteError : EINVAL;
+        return m_Target.Abort();
     }
     return m_Target.Commit();
 }

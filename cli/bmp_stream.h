@@ -16,8 +16,9 @@ namespace cli {
 // every line was written and the file closed without error; otherwise it is removed.
 class BmpStream {
 public:
-    explicit BmpStream(const std::string& output) : m_Target(output) {}
-    ~BmpStream(); // an unfinished file is closed and removed
+    BmpStream(const std::string& output, rastra::Replace replace) : m_Target(output, replace) {}
+    // An unfinished file is closed and removed (by the safe writer).
+    ~BmpStream() = default;
     BmpStream(const BmpStream&) = delete;
     BmpStream& operator=(const BmpStream&) = delete;
 
@@ -32,13 +33,14 @@ public:
 
 private:
     rastra::SafeWrite m_Target;
-    std::FILE* m_pFile = nullptr;
+    std::FILE* m_pFile = nullptr; // the safe writer's stream, owned there
     std::vector<unsigned char> m_vBand;
     std::uint64_t m_nRowSize = 0;
     int m_nNextEnd = 0;           // the line above the last one written
     std::uint64_t m_nWritten = 0; // bytes handed to the file
     std::uint64_t m_nQueued = 0;  // bytes whose write-out to the disk has been started
     bool m_bFailed = false;
+    int m_nWriteError = 0; // errno of the failed write
 };
 
 } // namespace cli

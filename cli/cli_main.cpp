@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
         r.Quality = options.Quality;
         r.KeepExif = options.KeepExif;
         r.Tools = options.Tools;
+        r.Replace = options.Force ? rastra::Replace::Yes : rastra::Replace::No;
         requests.push_back(std::move(r));
         planned.push_back(&f);
     }

@@ -19,6 +19,7 @@ bool Write(const std::string& name, const rastra::GDIImage& working, int format,
     // can take it.
     copy.ConvertFormat(rastra::ifRGB);
     rastra::SimpleImageLoader loader;
+    loader.SetReplace(rastra::Replace::Yes);
     if (format == rastra::ffPNG && !copy.ChangeOrientation(rastra::orBottomUp))
         return false;
     if (format == rastra::ffJPEG) {

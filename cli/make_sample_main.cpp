@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
                     static_cast<std::size_t>(w) * 3);
 
     rastra::SimpleImageLoader loader;
+    loader.SetReplace(rastra::Replace::Yes);
     loader.SetApp1(sample::BuildSampleExif("Synthetic sample scene " + std::to_string(w) + "x" +
                                            std::to_string(h)));
     if (!loader.Save(out, picture, rastra::ffJPEG, static_cast<int>(quality), true)) {

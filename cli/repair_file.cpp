@@ -5,6 +5,7 @@
 
 #include "cli/bmp_stream.h"
 #include "engine/jpeg_fixer.h"
+#include "imagefiles/safe_write.h"
 #include "imagefiles/write_failure.h"
 #include "imaging/image.h"
 #include "workflow/open_picture.h"
@@ -16,8 +17,7 @@ namespace cli {
 namespace {
 
 std::string WriteFailure(const std::string& output) {
-    const std::string reason = rastra::LastWriteFailure();
-    return "cannot write " + output + (reason.empty() ? "" : ": " + reason);
+    return rastra::DescribeWriteFailure(output);
 }
 
 workflow::FileType FileTypeOf(OutputFormat format) {
@@ -66,7 +66,7 @@ std::string OpenAndRepair(const RepairRequest& request, rastra::GDIImage& pictur
     // A BMP file with no picture tool after the repair is written while the picture renders.
     if (request.Format != OutputFormat::Bmp || request.Tools.Any())
         return workflow::Repair(fixer, settings, picture).Text();
-    BmpStream stream(request.Output);
+    BmpStream stream(request.Output, request.Replace);
     if (!stream.Begin(picture))
         return WriteFailure(request.Output);
     settings.BandsDone = [&](int top, int end) { stream.WriteLines(picture, top, end); };
@@ -96,6 +96,7 @@ std::string Repair(const RepairRequest& request, PermilleFn progress, void* hand
     save.Format = FileTypeOf(request.Format);
     save.Quality = request.Quality;
     save.KeepExif = request.KeepExif;
+    save.Replace = request.Replace;
     save.Threads = request.Threads;
     // The batch needs the result no more: it is converted for its format in place.
     if (const workflow::Status saved =

@@ -7,6 +7,7 @@
 
 #include "cli/cli_options.h"
 #include "imagefiles/picture_budget.h"
+#include "imagefiles/safe_write.h"
 #include "workflow/repair.h"
 
 namespace cli {
@@ -22,6 +23,9 @@ struct RepairRequest {
     ImageTools Tools;             // applied to the repaired picture before it is saved
     int Threads = 1;              // threads of the engine for this file
     rastra::PictureBudget Budget; // pictures beyond it are refused before they are decoded
+    // Whether a file that exists at the output when it is written is replaced (--force);
+    // without, that file stays and the repair fails with "OUTPUT exists".
+    rastra::Replace Replace = rastra::Replace::No;
 };
 
 // Receives the share of the file done so far, 0..1000, each time it grows.

@@ -225,9 +225,12 @@ int main(int argc, char** argv) {
             picture.m_ppRows[y][x] = Sample(x, y, 2);
         }
     }
-    const bool written = rastra::WriteBmp((root / "bmp/written_7x5").string(), picture) &&
-                         rastra::WriteJpeg((root / "jpeg/written_7x5").string(), picture, 90, true,
-                                           rastra::ByteBuffer{'E', 'x', 'i', 'f', 0, 0}) &&
-                         rastra::WritePng((root / "png/written_7x5").string(), picture);
+    // A corpus made before is made again.
+    const rastra::WriteTarget replace{rastra::Replace::Yes};
+    const bool written =
+        rastra::WriteBmp((root / "bmp/written_7x5").string(), picture, replace) &&
+        rastra::WriteJpeg((root / "jpeg/written_7x5").string(), picture, 90, true,
+                          rastra::ByteBuffer{'E', 'x', 'i', 'f', 0, 0}, replace) &&
+        rastra::WritePng((root / "png/written_7x5").string(), picture, {}, {}, replace);
     return written ? 0 : 1;
 }

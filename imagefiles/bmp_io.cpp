@@ -164,7 +164,7 @@ bool ReadBmp(const std::string& name, Image& image, std::uint64_t maxPictureByte
     return ReadPaletteRows(file, image, bits, table);
 }
 
-bool WriteBmp(const std::string& name, const Image& image) {
+bool WriteBmp(const std::string& name, const Image& image, const WriteTarget& where) {
     // Everything that can be checked is checked before the disk is touched.
     if (!image.IsValid() || (image.m_nFormat != ifRGB && image.m_nFormat != ifBGR) ||
         image.m_nSampleType != st8) {
@@ -189,13 +189,13 @@ bool WriteBmp(const std::string& name, const Image& image) {
     bmp::PutU16(header + bmp::kOffPlanes, 1);
     bmp::PutU16(header + bmp::kOffBitCount, 24);
 
-    SafeWrite target(name);
-    if (!target.Begin()) {
+    SafeWrite target(name, where.replace);
+    std::FILE* stream = target.Begin() ? target.Stream() : nullptr;
+    if (stream == nullptr) {
         return false;
     }
-    File file(target.TempName());
-    if (!file.Open("wb") || file.Write(header, sizeof header) != sizeof header) {
-        return false;
+    if (std::fwrite(header, 1, sizeof header, stream) != sizeof header) {
+        return target.Abort();
     }
     // The bottom line goes first; padding bytes stay zero.
     std::vector<unsigned char> row(rowSize, 0);
@@ -213,12 +213,11 @@ bool WriteBmp(const std::string& name, const Image& image) {
             // A B, G, R row is already in the file's byte order.
             std::memcpy(row.data(), in, 3 * width);
         }
-        if (file.Write(row.data(), row.size()) != row.size()) {
-            return false;
+        if (std::fwrite(row.data(), 1, row.size(), stream) != row.size()) {
+            return target.Abort();
         }
     }
-    file.Flush();
-    return file.Close() && target.Commit();
+    return target.Commit();
 }
 
 } // namespace rastra

@@ -1,6 +1,7 @@
 // The format routines behind rastra::SimpleImageLoader. The readers refuse a
 // picture whose pixel memory would exceed maxPictureBytes before allocating
-// it; the writers replace their target only after a complete, checked write.
+// it; the writers put their file in place only after a complete, checked
+// write, over an existing file only when the target allows it (safe_write.h).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "imagefiles/picture_budget.h"
 #include "imagefiles/png_encoder.h"
 #include "imagefiles/read_problem.h"
+#include "imagefiles/safe_write.h"
 #include "imaging/image.h"
 
 namespace rastra {
@@ -18,7 +20,7 @@ class File;
 
 bool ReadBmp(const std::string& name, Image& image,
              std::uint64_t maxPictureBytes = kMaxPictureBytes);
-bool WriteBmp(const std::string& name, const Image& image);
+bool WriteBmp(const std::string& name, const Image& image, const WriteTarget& target = {});
 // Checks the file header's signature and the information header's size;
 // reports the stored offset of the pixel data.
 bool CheckBmpHeader(File& file, std::uint32_t& pixelOffset);
@@ -34,12 +36,12 @@ bool ReadJpeg(const std::string& name, Image& image, bool captureApp1, ByteBuffe
 // quality is clamped to 0..100; with writeApp1 a non-empty app1 becomes an
 // APP1 segment right after the JFIF header.
 bool WriteJpeg(const std::string& name, const Image& image, int quality, bool writeApp1,
-               const ByteBuffer& app1);
+               const ByteBuffer& app1, const WriteTarget& target = {});
 
 bool ReadPng(const std::string& name, Image& image,
              std::uint64_t maxPictureBytes = kMaxPictureBytes);
 // The chunks go between IHDR and IDAT.
 bool WritePng(const std::string& name, const Image& image, const PngWriteSettings& settings = {},
-              const std::vector<PngChunk>& chunks = {});
+              const std::vector<PngChunk>& chunks = {}, const WriteTarget& target = {});
 
 } // namespace rastra

@@ -87,13 +87,14 @@ bool SimpleImageLoader::Save(const std::string& name, const Image& image, int fo
     if (format == ffByName) {
         format = FormatFromName(name);
     }
+    const WriteTarget target{m_Replace};
     switch (format) {
     case ffBMP:
-        return WriteBmp(name, image);
+        return WriteBmp(name, image, target);
     case ffJPEG:
-        return WriteJpeg(name, image, quality, writeApp1, m_vApp1);
+        return WriteJpeg(name, image, quality, writeApp1, m_vApp1, target);
     case ffPNG:
-        return WritePng(name, image, m_PngSettings);
+        return WritePng(name, image, m_PngSettings, {}, target);
     default:
         return false;
     }

@@ -10,6 +10,7 @@
 #include "imagefiles/picture_budget.h"
 #include "imagefiles/png_encoder.h"
 #include "imagefiles/read_problem.h"
+#include "imagefiles/safe_write.h"
 #include "imaging/image.h"
 
 namespace rastra {
@@ -49,6 +50,9 @@ public:
     virtual void SetApp1(const ByteBuffer& buffer);
     // How PNG files are written (compression 0..9, threads, progress).
     void SetPngSettings(const PngWriteSettings& settings) { m_PngSettings = settings; }
+    // Whether Save may replace a file that exists at the target (by default
+    // it may not: the save fails, the file stays).
+    void SetReplace(Replace replace) { m_Replace = replace; }
 
     // JPEG files are read under this budget (size and scans).
     void SetBudget(const PictureBudget& budget) { m_Budget = budget; }
@@ -59,6 +63,7 @@ public:
 
 private:
     PngWriteSettings m_PngSettings;
+    Replace m_Replace = Replace::No;
     PictureBudget m_Budget;
     ReadProblem m_Problem;
 };

@@ -203,7 +203,7 @@ bool ReadJpeg(const std::string& name, Image& image, bool captureApp1, ByteBuffe
 }
 
 bool WriteJpeg(const std::string& name, const Image& image, int quality, bool writeApp1,
-               const ByteBuffer& app1) {
+               const ByteBuffer& app1, const WriteTarget& where) {
     quality = std::clamp(quality, 0, 100);
     // Everything that can be checked is checked before the disk is touched.
     if (!image.IsValid() || image.m_nFormat != ifRGB || image.m_nSampleType != st8 ||
@@ -217,11 +217,8 @@ bool WriteJpeg(const std::string& name, const Image& image, int quality, bool wr
     }
     const bool withApp1 = writeApp1 && !app1.empty();
 
-    SafeWrite target(name);
-    if (!target.Begin()) {
-        return false;
-    }
-    std::FILE* stream = std::fopen(target.TempName().c_str(), "wb");
+    SafeWrite target(name, where.replace);
+    std::FILE* stream = target.Begin() ? target.Stream() : nullptr;
     if (stream == nullptr) {
         return false;
     }
@@ -236,8 +233,7 @@ bool WriteJpeg(const std::string& name, const Image& image, int quality, bool wr
                     static_cast<JDIMENSION>(image.m_nHeight), lines.data(), quality,
                     withApp1 ? app1.data() : nullptr, static_cast<unsigned>(app1.size()));
     }
-    ok = CloseChecked(stream) && ok;
-    return ok && target.Commit();
+    return ok ? target.Commit() : target.Abort();
 }
 
 } // namespace rastra

@@ -135,22 +135,17 @@ bool ReadPng(const std::string& name, Image& image, std::uint64_t maxPictureByte
 }
 
 bool WritePng(const std::string& name, const Image& image, const PngWriteSettings& settings,
-              const std::vector<PngChunk>& chunks) {
+              const std::vector<PngChunk>& chunks, const WriteTarget& where) {
     // Everything that can be checked is checked before the disk is touched.
     if (!PngCanHold(image)) {
         return false;
     }
-    SafeWrite target(name);
-    if (!target.Begin()) {
-        return false;
-    }
-    std::FILE* stream = std::fopen(target.TempName().c_str(), "wb");
+    SafeWrite target(name, where.replace);
+    std::FILE* stream = target.Begin() ? target.Stream() : nullptr;
     if (stream == nullptr) {
         return false;
     }
-    bool ok = EncodePng(stream, image, settings, chunks);
-    ok = CloseChecked(stream) && ok;
-    return ok && target.Commit();
+    return EncodePng(stream, image, settings, chunks) ? target.Commit() : target.Abort();
 }
 
 } // namespace rastra

@@ -1,17 +1,22 @@
 #include "imagefiles/safe_write.h"
 
-#include "imagefiles/temp_files.h"
-#include "imagefiles/write_failure.h"
-
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
+
+#include "imagefiles/temp_files.h"
+#include "imagefiles/write_failure.h"
 
 namespace rastra {
 
@@ -42,33 +47,52 @@ std::string ResolveLink(const std::string& path) {
     return path;
 }
 
+// rename that fails with EEXIST when the new name exists; EINVAL or ENOSYS
+// where the kernel or the file system cannot do it.
+int RenameNoReplace(const char* from, const char* to) {
+#if defined(__linux__) && defined(SYS_renameat2)
+    constexpr unsigned kNoReplace = 1; // RENAME_NOREPLACE
+    return static_cast<int>(syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, kNoReplace));
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
 } // namespace
 
-SafeWrite::SafeWrite(const std::string& target) : m_sTarget(ResolveLink(target)) {}
+SafeWrite::SafeWrite(const std::string& target, Replace replace)
+    : m_sTarget(ResolveLink(target)), m_Replace(replace) {}
 
 SafeWrite::~SafeWrite() {
     Discard();
+}
+
+bool SafeWrite::Fail(int error) {
+    NoteWriteFailure(error);
+    Discard();
+    return false;
 }
 
 bool SafeWrite::Begin() {
     Discard();
     ClearWriteFailure();
     if (m_sTarget.empty() || m_sTarget.back() == '/') {
-        NoteWriteFailure(EISDIR);
-        return false;
+        return Fail(EISDIR);
     }
     struct stat info {};
-    m_bTargetExists = stat(m_sTarget.c_str(), &info) == 0;
-    if (m_bTargetExists) {
+    m_bTargetExisted = stat(m_sTarget.c_str(), &info) == 0;
+    if (m_bTargetExisted) {
+        if (m_Replace == Replace::No) {
+            return Fail(EEXIST);
+        }
         // Only a regular file we may write is replaced, as an in-place
         // overwrite would have demanded.
         if (!S_ISREG(info.st_mode)) {
-            NoteWriteFailure(S_ISDIR(info.st_mode) ? EISDIR : EEXIST);
-            return false;
+            return Fail(S_ISDIR(info.st_mode) ? EISDIR : EEXIST);
         }
         if (access(m_sTarget.c_str(), W_OK) != 0) {
-            NoteWriteFailure(errno);
-            return false;
+            return Fail(errno);
         }
         m_nTargetMode = info.st_mode & 07777;
     }
@@ -81,42 +105,101 @@ bool SafeWrite::Begin() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = dir + "." + base + "." + RandomSuffix();
         // 0666 lets the umask decide the bits of a new file, as fopen would.
+        // O_EXCL with O_CREAT never follows a symbolic link at the name.
         const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            close(fd);
+            m_nFd = fd;
             m_sTemp = std::move(candidate);
             NoteTempFile(m_sTemp);
             errno = 0;
             return true;
         }
         if (errno != EEXIST) {
-            NoteWriteFailure(errno);
-            return false;
+            return Fail(errno);
         }
     }
-    return false;
+    return Fail(EAGAIN); // a hundred names taken: not the target's existing
+}
+
+bool SafeWrite::Abort() {
+    return Fail(errno != 0 ? errno : EIO);
+}
+
+std::FILE* SafeWrite::Stream() {
+    if (m_pStream == nullptr && m_nFd >= 0) {
+        m_pStream = fdopen(m_nFd, "wb");
+    }
+    return m_pStream;
+}
+
+bool SafeWrite::MoveIntoPlace() {
+    if (m_Replace == Replace::Yes) {
+        return std::rename(m_sTemp.c_str(), m_sTarget.c_str()) == 0;
+    }
+    if (RenameNoReplace(m_sTemp.c_str(), m_sTarget.c_str()) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    // A second name that cannot exist twice, then the temporary one goes.
+    if (link(m_sTemp.c_str(), m_sTarget.c_str()) != 0) {
+        return false;
+    }
+    unlink(m_sTemp.c_str());
+    return true;
 }
 
 bool SafeWrite::Commit() {
-    if (m_sTemp.empty()) {
+    if (m_nFd < 0) {
         return false;
+    }
+    bool ok = true;
+    int error = 0;
+    auto check = [&](bool step) {
+        if (!step && ok) {
+            ok = false;
+            error = errno;
+        }
+    };
+    if (m_pStream != nullptr) {
+        check(std::fflush(m_pStream) == 0);
+        check(std::ferror(m_pStream) == 0);
     }
     // The data must be on the disk before the name points at it.
-    const int fd = open(m_sTemp.c_str(), O_RDONLY | O_CLOEXEC);
-    bool ok = fd >= 0 && fsync(fd) == 0;
-    if (!ok)
-        NoteWriteFailure(errno);
-    if (fd >= 0) {
-        ok = close(fd) == 0 && ok;
+    check(fsync(m_nFd) == 0);
+    if (m_bTargetExisted) {
+        check(fchmod(m_nFd, static_cast<mode_t>(m_nTargetMode)) == 0);
     }
-    if (ok && m_bTargetExists) {
-        ok = chmod(m_sTemp.c_str(), static_cast<mode_t>(m_nTargetMode)) == 0;
+    // The name must still be the file written: a name swapped for another file
+    // or a link would otherwise be moved onto the target.
+    struct stat written {
+    }, named{};
+    check(fstat(m_nFd, &written) == 0);
+    check(lstat(m_sTemp.c_str(), &named) == 0);
+    const bool swapped = ok && (written.st_dev != named.st_dev || written.st_ino != named.st_ino);
+    if (swapped) {
+        ok = false;
+        error = ECANCELED;
     }
-    ok = ok && std::rename(m_sTemp.c_str(), m_sTarget.c_str()) == 0;
+    if (m_pStream != nullptr) {
+        check(std::fclose(m_pStream) == 0);
+    } else {
+        check(close(m_nFd) == 0);
+    }
+    m_pStream = nullptr;
+    m_nFd = -1;
+    if (ok && !MoveIntoPlace()) {
+        ok = false;
+        error = errno;
+    }
     if (!ok) {
-        NoteWriteFailure(errno);
-        Discard();
-        return false;
+        if (swapped) {
+            // Not our file any more: leave the name to whoever put it there.
+            ForgetTempFile(m_sTemp);
+            m_sTemp.clear();
+        }
+        return Fail(error);
     }
     ForgetTempFile(m_sTemp);
     m_sTemp.clear();
@@ -124,11 +207,30 @@ bool SafeWrite::Commit() {
 }
 
 void SafeWrite::Discard() {
+    if (m_pStream != nullptr) {
+        std::fclose(m_pStream);
+    } else if (m_nFd >= 0) {
+        close(m_nFd);
+    }
+    m_pStream = nullptr;
+    m_nFd = -1;
     if (!m_sTemp.empty()) {
         unlink(m_sTemp.c_str());
         ForgetTempFile(m_sTemp);
         m_sTemp.clear();
     }
+}
+
+std::string DescribeWriteFailure(const std::string& output) {
+    const int error = LastWriteFailureError();
+    if (error == EEXIST) {
+        return output + " exists";
+    }
+    if (error == ECANCELED) {
+        return "cannot write " + output + ": its temporary file was replaced by another";
+    }
+    const std::string reason = LastWriteFailure();
+    return "cannot write " + output + (reason.empty() ? "" : ": " + reason);
 }
 
 bool CloseChecked(std::FILE* stream) {

@@ -18,6 +18,10 @@ void NoteWriteFailure(int error) {
         t_error = error;
 }
 
+int LastWriteFailureError() {
+    return t_error;
+}
+
 std::string LastWriteFailure() {
     return t_error == 0 ? std::string() : std::string(std::strerror(t_error));
 }

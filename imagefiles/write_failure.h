@@ -14,5 +14,7 @@ void ClearWriteFailure();
 void NoteWriteFailure(int error);
 // The reason in the system's words, empty when none was noted.
 std::string LastWriteFailure();
+// The error number noted, 0 when none was.
+int LastWriteFailureError();
 
 } // namespace rastra

@@ -119,6 +119,8 @@ void TMainForm::SaveImage(const rastra::GDIImage& picture) {
     const QFileInfo target(name);
     const QString extension = target.suffix().toLower();
     workflow::SaveOptions options;
+    // The user has agreed to replace an existing file (the dialog asked).
+    options.Replace = rastra::Replace::Yes;
     options.Format = extension == "bmp"   ? workflow::FileType::Bmp
                      : extension == "jpg" ? workflow::FileType::Jpg
                                           : workflow::FileType::Png;

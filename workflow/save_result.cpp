@@ -9,25 +9,25 @@ namespace {
 
 // "cannot write FILE: No space left on device", with the system's reason when it gave one.
 Status CannotWrite(const std::string& file) {
-    const std::string reason = rastra::LastWriteFailure();
-    return Fail(Reason::CannotWrite,
-                "cannot write " + file + (reason.empty() ? "" : ": " + reason));
+    return Fail(Reason::CannotWrite, rastra::DescribeWriteFailure(file));
 }
 
 // A BMP file holds B, G, R rows bottom-up whatever the picture's layout: the picture is
 // written as it is.
-bool WriteBmp(const std::string& file, const rastra::GDIImage& picture) {
+bool WriteBmp(const std::string& file, const rastra::GDIImage& picture, rastra::Replace replace) {
     rastra::SimpleImageLoader loader;
+    loader.SetReplace(replace);
     return picture.IsValid() && loader.Save(file, picture, rastra::ffBMP, 100, false);
 }
 
 bool Write(const std::string& file, rastra::GDIImage& picture, const Metadata& metadata,
            const SaveOptions& options) {
     if (options.Format == FileType::Bmp)
-        return WriteBmp(file, picture);
+        return WriteBmp(file, picture, options.Replace);
     if (!picture.IsValid())
         return false;
     rastra::SimpleImageLoader loader;
+    loader.SetReplace(options.Replace);
     if (!picture.ConvertFormat(rastra::ifRGB))
         return false;
     if (options.Format == FileType::Jpg) {
@@ -56,7 +56,7 @@ Status SaveInPlace(const std::string& file, rastra::GDIImage& picture, const Met
 Status SaveCopy(const std::string& file, const rastra::GDIImage& picture, const Metadata& metadata,
                 const SaveOptions& options) {
     if (options.Format == FileType::Bmp) {
-        if (WriteBmp(file, picture))
+        if (WriteBmp(file, picture, options.Replace))
             return {};
         return CannotWrite(file);
     }

@@ -51,7 +51,7 @@ TEST_F(CliTest, BmpStreamWritesTheLoadersBytesForEveryLayout) {
             ASSERT_TRUE(picture.IsValid());
             Fill(picture);
             // Bands of uneven heights, from the bottom line up.
-            BmpStream stream((m_Dir / "streamed.bmp").string());
+            BmpStream stream((m_Dir / "streamed.bmp").string(), rastra::Replace::Yes);
             ASSERT_TRUE(stream.Begin(picture));
             for (int end = size[1], band = 1; end > 0; band = band % 3 + 1) {
                 const int top = std::max(0, end - band);
@@ -60,6 +60,7 @@ TEST_F(CliTest, BmpStreamWritesTheLoadersBytesForEveryLayout) {
             }
             ASSERT_TRUE(stream.Finish());
             rastra::SimpleImageLoader loader;
+            loader.SetReplace(rastra::Replace::Yes);
             ASSERT_TRUE(
                 loader.Save((m_Dir / "saved.bmp").string(), picture, rastra::ffBMP, 100, false));
             EXPECT_TRUE(ReadBytes(m_Dir / "streamed.bmp") == ReadBytes(m_Dir / "saved.bmp"));
@@ -87,7 +88,7 @@ TEST_F(CliTest, BmpStreamWithMissingOrMisplacedLinesLeavesTheTargetAlone) {
     };
     for (const auto& bands : cases) {
         SCOPED_TRACE(testing::Message() << bands.size() << " bands");
-        BmpStream stream(target.string());
+        BmpStream stream(target.string(), rastra::Replace::Yes);
         ASSERT_TRUE(stream.Begin(picture));
         for (const Band& b : bands)
             stream.WriteLines(picture, b.top, b.end);

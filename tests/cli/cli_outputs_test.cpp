@@ -2,6 +2,8 @@
 // reports inputs it cannot repair while repairing the others.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <cstdio>
 
 #include "cli_test_support.h"
@@ -196,6 +198,30 @@ TEST_F(CliTest, AnUnwritableOutputIsReported) {
         EXPECT_EQ(r.Exit, 1);
         EXPECT_EQ(r.Err, "quellmark-cli: " + in.string() + ": cannot write " + out.string() +
                              ": No such file or directory\n");
+    }
+}
+
+// The check when the outputs are planned cannot see a file that appears later; the last
+// step of the write can, and without --force leaves it alone: of two runs started
+// together for one output exactly one writes it.
+TEST_F(CliTest, OfTwoRunsRacingForOneOutputExactlyOneWins) {
+    const fs::path in = MakeSample("photo.jpg");
+    for (const char* name : {"race1.png", "race2.bmp", "race3.png"}) {
+        SCOPED_TRACE(name);
+        const fs::path out = m_Dir / name;
+        RunResult results[2];
+        std::thread first([&] {
+            results[0] = RunTool(QUELLMARK_CLI, {"-o", out.string(), in.string()});
+        });
+        results[1] = RunTool(QUELLMARK_CLI, {"-o", out.string(), in.string()});
+        first.join();
+        EXPECT_EQ((results[0].Exit == 0) + (results[1].Exit == 0), 1);
+        for (const RunResult& r : results) {
+            if (r.Exit != 0) {
+                EXPECT_EQ(r.Exit, 1);
+                EXPECT_NE(r.Err.find("exists"), std::string::npos) << r.Err;
+            }
+        }
     }
 }
 

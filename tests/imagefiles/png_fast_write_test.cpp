@@ -104,6 +104,7 @@ TEST(DeflateBands, ProgressRisesToTheWholeOnTheCallingThread) {
 
 class FastPng : public testing::Test {
 protected:
+    FastPng() { loader.SetReplace(rastra::Replace::Yes); }
     fixtures::TempFolder folder;
     rastra::SimpleImageLoader loader;
 };

@@ -24,6 +24,7 @@ Bytes StoredRow(const rastra::Image& image, int i, std::size_t bytes) {
 
 class PngFiles : public testing::Test {
 protected:
+    PngFiles() { loader.SetReplace(rastra::Replace::Yes); }
     std::string Put(const std::string& name, const Bytes& bytes) {
         fixtures::WriteFile(folder.Path(name), bytes);
         return folder.Path(name);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -72,6 +73,7 @@ TEST_P(SafeSave, WriteFailingPartWayKeepsTheOldFileAndLeavesNoTemporary) {
         const rlimit limit{2000, 2000};
         setrlimit(RLIMIT_FSIZE, &limit);
         rastra::SimpleImageLoader loader;
+        loader.SetReplace(rastra::Replace::Yes);
         const bool overwrote = loader.Save(target, picture, GetParam().format, 100, false);
         const bool created = loader.Save(fresh, picture, GetParam().format, 100, false);
         return overwrote || created ? 1 : 0;
@@ -97,6 +99,7 @@ TEST_P(SafeSave, ReadOnlyFolderKeepsTheOldFileAndLeavesNoTemporary) {
             return 2;
         }
         rastra::SimpleImageLoader loader;
+        loader.SetReplace(rastra::Replace::Yes);
         return loader.Save(target, picture, GetParam().format, 100, false) ? 1 : 0;
     });
     chmod(folder.Dir().c_str(), 0755);
@@ -110,6 +113,7 @@ TEST_P(SafeSave, OverwriteReplacesTheContentAndKeepsThePermissions) {
     fixtures::WriteFile(target, kOldBytes);
     chmod(target.c_str(), 0640);
     rastra::SimpleImageLoader loader;
+    loader.SetReplace(rastra::Replace::Yes);
     ASSERT_TRUE(loader.Save(target, picture, GetParam().format, 100, false));
     ASSERT_TRUE(loader.Save(folder.Path("copy"), picture, GetParam().format, 100, false));
     EXPECT_EQ(fixtures::ReadFile(target), fixtures::ReadFile(folder.Path("copy")));
@@ -125,6 +129,7 @@ TEST_P(SafeSave, SaveThroughALinkReplacesTheLinkedFile) {
     fixtures::WriteFile(real, kOldBytes);
     std::filesystem::create_symlink(real, link);
     rastra::SimpleImageLoader loader;
+    loader.SetReplace(rastra::Replace::Yes);
     ASSERT_TRUE(loader.Save(link, picture, GetParam().format, 100, false));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_NE(fixtures::ReadFile(real), kOldBytes);
@@ -154,13 +159,92 @@ TEST(SafeWrite, DiscardedOrUncommittedWritesLeaveNothing) {
     const std::string target = folder.Path("t.bin");
     fixtures::WriteFile(target, kOldBytes);
     {
-        rastra::SafeWrite write(target);
+        rastra::SafeWrite write(target, rastra::Replace::Yes);
         ASSERT_TRUE(write.Begin());
-        fixtures::WriteFile(write.TempName(), Bytes(100, 1));
+        ASSERT_EQ(std::fwrite(kOldBytes.data(), 1, 5, write.Stream()), 5u);
         EXPECT_EQ(folder.Entries().size(), 2u);
     }
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"t.bin"});
     EXPECT_EQ(fixtures::ReadFile(target), kOldBytes);
+}
+
+TEST_P(SafeSave, AnExistingFileIsKeptUnlessReplacingIsAllowed) {
+    const std::string target = folder.Path(GetParam().name);
+    fixtures::WriteFile(target, kOldBytes);
+    rastra::SimpleImageLoader loader;
+    EXPECT_FALSE(loader.Save(target, picture, GetParam().format, 100, false));
+    EXPECT_EQ(rastra::DescribeWriteFailure("x"), "x exists");
+    EXPECT_EQ(fixtures::ReadFile(target), kOldBytes);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{GetParam().name});
+}
+
+// Bytes written through the safe writer's stream.
+bool WriteAll(rastra::SafeWrite& write, const Bytes& bytes) {
+    std::FILE* stream = write.Stream();
+    return stream != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+}
+
+TEST(SafeWrite, AFileMadeAtTheTargetDuringTheWriteSurvives) {
+    fixtures::TempFolder folder;
+    const std::string target = folder.Path("t.png");
+    rastra::SafeWrite write(target);
+    ASSERT_TRUE(write.Begin());
+    ASSERT_TRUE(WriteAll(write, Bytes(5000, 7)));
+    fixtures::WriteFile(target, kOldBytes); // someone else's file, made meanwhile
+    EXPECT_FALSE(write.Commit());
+    EXPECT_EQ(rastra::DescribeWriteFailure("t.png"), "t.png exists");
+    EXPECT_EQ(fixtures::ReadFile(target), kOldBytes);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"t.png"});
+}
+
+TEST(SafeWrite, ALinkSwappedInForTheTemporaryNameIsNotFollowed) {
+    for (rastra::Replace replace : {rastra::Replace::No, rastra::Replace::Yes}) {
+        fixtures::TempFolder folder;
+        const std::string victim = folder.Path("victim");
+        const std::string target = folder.Path("t.bmp");
+        fixtures::WriteFile(victim, kOldBytes);
+        rastra::SafeWrite write(target, replace);
+        ASSERT_TRUE(write.Begin());
+        // Between the creation and the writing, the name becomes a link to another file.
+        ASSERT_EQ(unlink(write.TempName().c_str()), 0);
+        ASSERT_EQ(symlink(victim.c_str(), write.TempName().c_str()), 0);
+        ASSERT_TRUE(WriteAll(write, Bytes(5000, 7)));
+        EXPECT_FALSE(write.Commit());
+        EXPECT_EQ(fixtures::ReadFile(victim), kOldBytes);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target)));
+    }
+}
+
+TEST(SafeWrite, OfRacingWritersExactlyOneWins) {
+    fixtures::TempFolder folder;
+    const std::string target = folder.Path("race.bmp");
+    rastra::GDIImage picture;
+    fixtures::MakePicture(picture, 64, 64, rastra::ifRGB, rastra::orBottomUp);
+    // The writers start together when the pipe closes.
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < 8; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(gate[1]);
+            char c;
+            (void)!read(gate[0], &c, 1);
+            rastra::SimpleImageLoader loader;
+            _exit(loader.Save(target, picture, rastra::ffBMP, 100, false) ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    close(gate[0]);
+    close(gate[1]);
+    int winners = 0;
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        winners += WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(winners, 1);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"race.bmp"});
 }
 
 TEST(SafeWrite, NameAtTheFileSystemLimitStillSaves) {

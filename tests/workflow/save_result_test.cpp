@@ -2,6 +2,8 @@
 // picture's pixels, and the JPEG carries the source's APP1 block only when asked.
 #include "tests/workflow/workflow_fixture.h"
 
+#include <fstream>
+
 #include "imagefiles/image_loader.h"
 #include "workflow/save_result.h"
 
@@ -40,6 +42,7 @@ TEST_F(SaveResult, ACopyAndThePictureItselfGiveTheSameFileOfTheSamePixels) {
             const Picture before = Pattern(29, 17, rastra::ifBGR, orientation);
             workflow::SaveOptions options;
             options.Format = t.type;
+            options.Replace = rastra::Replace::Yes;
             const fs::path copied = m_Dir / "copy", inPlace = m_Dir / "in-place";
             ASSERT_TRUE(workflow::SaveCopy(copied.string(), *picture, {}, options));
             EXPECT_TRUE(SamePixels(*picture, *before));
@@ -65,6 +68,7 @@ TEST_F(SaveResult, TheJpegCarriesTheExifBlockWhenKeptAndThereIsOne) {
         options.Format = FileType::Jpg;
         options.Quality = 80;
         options.KeepExif = c.keep;
+        options.Replace = rastra::Replace::Yes;
         const fs::path file = m_Dir / "out.jpg";
         ASSERT_TRUE(workflow::SaveCopy(file.string(), *Pattern(16, 16), metadata, options));
         rastra::ByteBuffer read;
@@ -92,6 +96,18 @@ TEST_F(SaveResult, AFileThatCannotBeWrittenIsNamed) {
         EXPECT_EQ(failed.Why, workflow::Reason::CannotWrite);
         EXPECT_EQ(failed.Text(), "cannot write " + file + ": No such file or directory");
     }
+}
+
+TEST_F(SaveResult, AnExistingFileStaysUnlessReplacingIsAllowed) {
+    const fs::path file = m_Dir / "there.png";
+    std::ofstream(file) << "mine";
+    workflow::SaveOptions options;
+    const workflow::Status refused = workflow::SaveCopy(file.string(), *Pattern(8, 8), {}, options);
+    EXPECT_EQ(refused.Text(), file.string() + " exists");
+    EXPECT_EQ(ReadBytes(file), "mine");
+    options.Replace = rastra::Replace::Yes;
+    EXPECT_TRUE(workflow::SaveCopy(file.string(), *Pattern(8, 8), {}, options));
+    EXPECT_NE(ReadBytes(file), "mine");
 }
 
 } // namespace
