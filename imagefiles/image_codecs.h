@@ -9,6 +9,7 @@
 
 #include "imagefiles/byte_buffer.h"
 #include "imagefiles/picture_budget.h"
+#include "imagefiles/picture_metadata.h"
 #include "imagefiles/png_encoder.h"
 #include "imagefiles/read_problem.h"
 #include "imagefiles/safe_write.h"
@@ -31,12 +32,18 @@ bool ReadJpeg(const std::string& name, Image& image, bool captureApp1, ByteBuffe
 // The same read for a picture meant for repair: refused beyond the budget (size and
 // scans) before its memory is taken. problem says why a read failed, and after one that
 // succeeded whether the data was damaged (what was missing reads as grey).
+// With metadata, it receives the file's APP1, APP2, APP13 and COM segments in file order.
 bool ReadJpeg(const std::string& name, Image& image, bool captureApp1, ByteBuffer& app1,
-              const PictureBudget& budget, ReadProblem& problem);
+              const PictureBudget& budget, ReadProblem& problem,
+              PictureMetadata* metadata = nullptr);
 // quality is clamped to 0..100; with writeApp1 a non-empty app1 becomes an
 // APP1 segment right after the JFIF header.
 bool WriteJpeg(const std::string& name, const Image& image, int quality, bool writeApp1,
                const ByteBuffer& app1, const WriteTarget& target = {});
+// The same with the given segments after the JFIF header; an 8-bit ifGray
+// picture gives a one-component (grey) file.
+bool WriteJpeg(const std::string& name, const Image& image, int quality,
+               const std::vector<JpegSegment>& segments, const WriteTarget& target = {});
 
 bool ReadPng(const std::string& name, Image& image,
              std::uint64_t maxPictureBytes = kMaxPictureBytes);

@@ -62,6 +62,7 @@ bool SimpleImageLoader::Load(const std::string& name, Image& image, int format, 
         format = FormatFromName(name);
     }
     m_vApp1.clear();
+    m_Metadata = PictureMetadata();
     m_Problem = ReadProblem();
     bool read = false;
     switch (format) {
@@ -69,7 +70,8 @@ bool SimpleImageLoader::Load(const std::string& name, Image& image, int format, 
         read = ReadBmp(name, image);
         break;
     case ffJPEG:
-        return ReadJpeg(name, image, captureApp1, m_vApp1, m_Budget, m_Problem);
+        return ReadJpeg(name, image, captureApp1, m_vApp1, m_Budget, m_Problem,
+                        captureApp1 ? &m_Metadata : nullptr);
     case ffPNG:
         read = ReadPng(name, image);
         break;
@@ -92,12 +94,22 @@ bool SimpleImageLoader::Save(const std::string& name, const Image& image, int fo
     case ffBMP:
         return WriteBmp(name, image, target);
     case ffJPEG:
+        if (m_bOutputMetadata) {
+            return WriteJpeg(name, image, quality, m_vJpegSegments, target);
+        }
         return WriteJpeg(name, image, quality, writeApp1, m_vApp1, target);
     case ffPNG:
-        return WritePng(name, image, m_PngSettings, {}, target);
+        return WritePng(name, image, m_PngSettings, m_vPngChunks, target);
     default:
         return false;
     }
+}
+
+void SimpleImageLoader::SetOutputMetadata(std::vector<JpegSegment> jpeg,
+                                          std::vector<PngChunk> png) {
+    m_bOutputMetadata = true;
+    m_vJpegSegments = std::move(jpeg);
+    m_vPngChunks = std::move(png);
 }
 
 void SimpleImageLoader::GetApp1(ByteBuffer& buffer) {

@@ -8,6 +8,7 @@
 
 #include "imagefiles/byte_buffer.h"
 #include "imagefiles/picture_budget.h"
+#include "imagefiles/picture_metadata.h"
 #include "imagefiles/png_encoder.h"
 #include "imagefiles/read_problem.h"
 #include "imagefiles/safe_write.h"
@@ -53,6 +54,13 @@ public:
     // Whether Save may replace a file that exists at the target (by default
     // it may not: the save fails, the file stays).
     void SetReplace(Replace replace) { m_Replace = replace; }
+    // The segments describing the picture of the last JPEG read with
+    // captureApp1 (empty after any other Load).
+    const PictureMetadata& Metadata() const { return m_Metadata; }
+    // What later saves write instead of the APP1 payload: these segments
+    // after a JPEG file's JFIF header (an ifGray picture then gives a grey
+    // JPEG file), these chunks in a PNG file.
+    void SetOutputMetadata(std::vector<JpegSegment> jpeg, std::vector<PngChunk> png);
 
     // JPEG files are read under this budget (size and scans).
     void SetBudget(const PictureBudget& budget) { m_Budget = budget; }
@@ -64,6 +72,10 @@ public:
 private:
     PngWriteSettings m_PngSettings;
     Replace m_Replace = Replace::No;
+    PictureMetadata m_Metadata;
+    bool m_bOutputMetadata = false;
+    std::vector<JpegSegment> m_vJpegSegments;
+    std::vector<PngChunk> m_vPngChunks;
     PictureBudget m_Budget;
     ReadProblem m_Problem;
 };

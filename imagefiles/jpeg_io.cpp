@@ -1,7 +1,7 @@
 // JPEG files through libjpeg (version-62 interface): decoding to 8-bit RGB
-// bottom-up pictures with the first APP1 payload kept on request, and
-// baseline encoding at a given quality with that payload written back as an
-// APP1 segment right after the JFIF header.
+// bottom-up pictures with the first APP1 payload (and on request every
+// segment describing the picture) kept, and baseline encoding at a given
+// quality with such segments written right after the JFIF header.
 //
 // A library error leaves through the error exit with a longjmp. Each jump
 // target sits in a small function whose locals have no destructors and do
@@ -23,6 +23,7 @@
 #include "imagefiles/image_codecs.h"
 #include "imagefiles/jpeg_guard.h"
 #include "imagefiles/picture_limits.h"
+#include "imagefiles/picture_metadata.h"
 #include "imagefiles/safe_write.h"
 
 namespace rastra {
@@ -54,7 +55,7 @@ struct EncoderGuard {
 };
 
 bool StartDecoding(jpeg_decompress_struct* cinfo, JpegReadGuard* guard, std::FILE* stream,
-                   bool captureApp1, std::uint64_t maxPictureBytes) {
+                   bool captureApp1, bool captureAll, std::uint64_t maxPictureBytes) {
     if (setjmp(guard->Jump())) {
         return false;
     }
@@ -62,6 +63,12 @@ bool StartDecoding(jpeg_decompress_struct* cinfo, JpegReadGuard* guard, std::FIL
     jpeg_stdio_src(cinfo, stream);
     if (captureApp1) {
         jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+    }
+    if (captureAll) {
+        // The segments that describe the picture, kept for its outputs.
+        for (int marker : {kMarkerApp1, kMarkerApp2, kMarkerApp13, kMarkerCom}) {
+            jpeg_save_markers(cinfo, marker, 0xFFFF);
+        }
     }
     jpeg_read_header(cinfo, TRUE);
     if (cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK) {
@@ -108,7 +115,8 @@ bool FinishDecoding(jpeg_decompress_struct* cinfo, JpegReadGuard* guard) {
 }
 
 bool Decode(const std::string& name, Image& image, bool captureApp1, ByteBuffer& app1,
-            std::uint64_t maxPictureBytes, const PictureBudget& budget, ReadProblem& problem) {
+            std::uint64_t maxPictureBytes, const PictureBudget& budget, ReadProblem& problem,
+            PictureMetadata* metadata) {
     problem = ReadProblem();
     std::FILE* stream = std::fopen(name.c_str(), "rb");
     struct stat info {};
@@ -127,7 +135,7 @@ bool Decode(const std::string& name, Image& image, bool captureApp1, ByteBuffer&
     guard.Attach(cinfo);
     DecoderGuard closer{&cinfo, stream};
 
-    if (!StartDecoding(&cinfo, &guard, stream, captureApp1, maxPictureBytes)) {
+    if (!StartDecoding(&cinfo, &guard, stream, captureApp1, metadata != nullptr, maxPictureBytes)) {
         problem = guard.Failure(stream, 0);
         return false;
     }
@@ -140,6 +148,15 @@ bool Decode(const std::string& name, Image& image, bool captureApp1, ByteBuffer&
     if (!DecodeRows(&cinfo, &guard, image.m_ppRows)) {
         problem = guard.Failure(stream, 0);
         return false;
+    }
+    if (metadata != nullptr) {
+        *metadata = PictureMetadata();
+        metadata->grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+        for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker != nullptr;
+             marker = marker->next) {
+            metadata->segments.push_back(
+                {marker->marker, ByteBuffer(marker->data, marker->data + marker->data_length)});
+        }
     }
     if (captureApp1) {
         for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker != nullptr;
@@ -161,8 +178,8 @@ bool Decode(const std::string& name, Image& image, bool captureApp1, ByteBuffer&
 }
 
 bool Encode(jpeg_compress_struct* cinfo, JpegErrorManager* err, std::FILE* stream, JDIMENSION width,
-            JDIMENSION height, unsigned char* const* lines, int quality, const unsigned char* app1,
-            unsigned app1Bytes) {
+            JDIMENSION height, bool grey, unsigned char* const* lines, int quality,
+            const std::vector<JpegSegment>* segments) {
     if (setjmp(err->jump)) {
         return false;
     }
@@ -170,14 +187,15 @@ bool Encode(jpeg_compress_struct* cinfo, JpegErrorManager* err, std::FILE* strea
     jpeg_stdio_dest(cinfo, stream);
     cinfo->image_width = width;
     cinfo->image_height = height;
-    cinfo->input_components = 3;
-    cinfo->in_color_space = JCS_RGB;
+    cinfo->input_components = grey ? 1 : 3;
+    cinfo->in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(cinfo);
     jpeg_set_quality(cinfo, quality, TRUE);
     // Writes SOI and the JFIF APP0; the tables and the frame follow the first line.
     jpeg_start_compress(cinfo, TRUE);
-    if (app1 != nullptr) {
-        jpeg_write_marker(cinfo, JPEG_APP0 + 1, app1, app1Bytes);
+    for (const JpegSegment& segment : *segments) {
+        jpeg_write_marker(cinfo, segment.marker, segment.payload.data(),
+                          static_cast<unsigned>(segment.payload.size()));
     }
     while (cinfo->next_scanline < cinfo->image_height) {
         JSAMPROW line = lines[cinfo->next_scanline];
@@ -194,28 +212,46 @@ bool ReadJpeg(const std::string& name, Image& image, bool captureApp1, ByteBuffe
     PictureBudget unbounded;
     unbounded.MaxRepairBytes = UINT64_MAX;
     ReadProblem problem;
-    return Decode(name, image, captureApp1, app1, maxPictureBytes, unbounded, problem);
+    return Decode(name, image, captureApp1, app1, maxPictureBytes, unbounded, problem, nullptr);
 }
 
 bool ReadJpeg(const std::string& name, Image& image, bool captureApp1, ByteBuffer& app1,
-              const PictureBudget& budget, ReadProblem& problem) {
-    return Decode(name, image, captureApp1, app1, kMaxPictureBytes, budget, problem);
+              const PictureBudget& budget, ReadProblem& problem, PictureMetadata* metadata) {
+    return Decode(name, image, captureApp1, app1, kMaxPictureBytes, budget, problem, metadata);
 }
 
 bool WriteJpeg(const std::string& name, const Image& image, int quality, bool writeApp1,
                const ByteBuffer& app1, const WriteTarget& where) {
+    // Only an 8-bit RGB picture, as the save command makes it.
+    if (image.m_nFormat != ifRGB || (writeApp1 && app1.size() > kMaxApp1Bytes)) {
+        return false;
+    }
+    std::vector<JpegSegment> segments;
+    if (writeApp1 && !app1.empty()) {
+        segments.push_back({kMarkerApp1, app1});
+    }
+    return WriteJpeg(name, image, quality, segments, where);
+}
+
+bool WriteJpeg(const std::string& name, const Image& image, int quality,
+               const std::vector<JpegSegment>& segments, const WriteTarget& where) {
     quality = std::clamp(quality, 0, 100);
     // Everything that can be checked is checked before the disk is touched.
-    if (!image.IsValid() || image.m_nFormat != ifRGB || image.m_nSampleType != st8 ||
-        (writeApp1 && app1.size() > kMaxApp1Bytes)) {
+    if (!image.IsValid() || (image.m_nFormat != ifRGB && image.m_nFormat != ifGray) ||
+        image.m_nSampleType != st8) {
         return false;
+    }
+    for (const JpegSegment& segment : segments) {
+        if (segment.payload.size() > kMaxApp1Bytes || segment.marker < 0xE0 ||
+            segment.marker > 0xFE) {
+            return false;
+        }
     }
     // Lines in file order, top line first.
     std::vector<unsigned char*> lines(static_cast<std::size_t>(image.m_nHeight));
     for (int k = 0; k < image.m_nHeight; ++k) {
         lines[k] = image.LineFromTop(k);
     }
-    const bool withApp1 = writeApp1 && !app1.empty();
 
     SafeWrite target(name, where.replace);
     std::FILE* stream = target.Begin() ? target.Stream() : nullptr;
@@ -230,8 +266,8 @@ bool WriteJpeg(const std::string& name, const Image& image, int quality, bool wr
     {
         EncoderGuard guard{&cinfo};
         ok = Encode(&cinfo, &err, stream, static_cast<JDIMENSION>(image.m_nWidth),
-                    static_cast<JDIMENSION>(image.m_nHeight), lines.data(), quality,
-                    withApp1 ? app1.data() : nullptr, static_cast<unsigned>(app1.size()));
+                    static_cast<JDIMENSION>(image.m_nHeight), image.m_nFormat == ifGray,
+                    lines.data(), quality, &segments);
     }
     return ok ? target.Commit() : target.Abort();
 }
