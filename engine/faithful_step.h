@@ -17,6 +17,11 @@ struct FaithfulOptions {
     // The interval's width in quantiser steps, centred on the file's coefficient: 1 allows
     // everything that quantises to it, 0 gives the plain decoding back.
     double Interval = 0.5;
+    // Chroma replaced by a guided filter of itself steered by the projected luma before it
+    // is projected: the window's radius in pixels (0: off) and the regulariser, in squared
+    // levels (larger keeps the chroma flatter where the luma varies little).
+    int GuidedRadius = 0;
+    double GuidedEpsilon = 100.0;
 };
 
 // picture: 3 bytes a pixel (ifRGB or ifBGR, st8), either row order, the file's size.

@@ -187,9 +187,15 @@ def measure(job):
 def run_cli(cli, jpegs, out_dir, options):
     os.makedirs(out_dir, exist_ok=True)
     todo = [j for j in jpegs if not os.path.exists(target_of(j, out_dir))]
+    # Leading NAME=VALUE words are set in the CLI's environment.
+    env = dict(os.environ)
+    while options and "=" in options[0] and not options[0].startswith("-"):
+        key, _, value = options[0].partition("=")
+        env[key] = value
+        options = options[1:]
     if todo:
         subprocess.run([cli, "--quiet", "--force", "-j", "4", "-f", "png", "-o", out_dir]
-                       + options + todo, check=True)
+                       + options + todo, check=True, env=env)
     return [target_of(j, out_dir) for j in jpegs]
 
 
@@ -214,7 +220,8 @@ def main():
     parser.add_argument("--make-sample", required=True)
     parser.add_argument("--set", choices=("development", "held-out"), default="development")
     parser.add_argument("--method", action="append", default=[], metavar="NAME=OPTIONS",
-                        help="a further repair to measure: a name and the CLI's options")
+                        help="a further repair to measure: a name and the CLI's options, "
+                        "after any NAME=VALUE settings of its environment")
     parser.add_argument("--per-photo", action="store_true", help="print every photo's figures")
     args = parser.parse_args()
     self_test()

@@ -396,36 +396,47 @@ TEST(FaithfulStep, MatchesThePlainProjectionAtEverySamplingAndEdge) {
 }
 
 TEST(FaithfulStep, SameBytesForEveryThreadCount) {
-    for (const Sampling& s : kSamplings) {
-        std::vector<unsigned char> first;
-        for (int threads : {1, 2, 3, 16}) {
-            RandomCase test = MakeRandomCase(203, 157, s.xGroup, s.yGroup, false, 99);
-            ASSERT_TRUE(
-                JPEG::ApplyFaithfulStep(*test.picture, test.file, FaithfulOptions{}, threads));
-            const std::vector<unsigned char> got = Bytes(*test.picture);
-            if (first.empty()) {
-                first = got;
-                continue;
+    for (const Sampling& s : kSamplings)
+        for (int radius : {0, 2}) {
+            FaithfulOptions options;
+            options.GuidedRadius = radius;
+            std::vector<unsigned char> first;
+            for (int threads : {1, 2, 3, 16}) {
+                // Tall enough for several bands of MCU rows.
+                RandomCase test = MakeRandomCase(203, 611, s.xGroup, s.yGroup, false, 99);
+                ASSERT_TRUE(JPEG::ApplyFaithfulStep(*test.picture, test.file, options, threads));
+                const std::vector<unsigned char> got = Bytes(*test.picture);
+                if (first.empty()) {
+                    first = got;
+                    continue;
+                }
+                ASSERT_EQ(first, got)
+                    << s.name << " with " << threads << " threads, radius " << radius;
             }
-            ASSERT_EQ(first, got) << s.name << " with " << threads << " threads";
         }
-    }
 }
 
+// A rectangle gives the whole picture's result in its MCUs (its margin read around it)
+// and leaves the rest alone.
 TEST(FaithfulStep, ARectangleTouchesOnlyItsMcus) {
-    RandomCase test = MakeRandomCase(64, 64, 2, 2, false, 5);
-    RandomCase whole = MakeRandomCase(64, 64, 2, 2, false, 5);
-    const std::vector<unsigned char> before = Bytes(*test.picture);
-    ASSERT_TRUE(JPEG::ApplyFaithfulStepRect(*test.picture, test.file, FaithfulOptions{}, 2, 20, 17,
-                                            33, 40));
-    ASSERT_TRUE(JPEG::ApplyFaithfulStep(*whole.picture, whole.file, FaithfulOptions{}, 2));
-    const std::vector<unsigned char> got = Bytes(*test.picture), all = Bytes(*whole.picture);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64 * 3; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * 64 * 3 + x;
-            const bool inside = x / 3 >= 16 && x / 3 < 48 && y >= 16 && y < 48;
-            ASSERT_EQ(inside ? all[i] : before[i], got[i]) << x / 3 << "," << y;
-        }
+    for (int radius : {0, 2}) {
+        FaithfulOptions options;
+        options.GuidedRadius = radius;
+        RandomCase test = MakeRandomCase(96, 300, 2, 2, false, 5);
+        RandomCase whole = MakeRandomCase(96, 300, 2, 2, false, 5);
+        const std::vector<unsigned char> before = Bytes(*test.picture);
+        ASSERT_TRUE(
+            JPEG::ApplyFaithfulStepRect(*test.picture, test.file, options, 2, 20, 17, 33, 290));
+        ASSERT_TRUE(JPEG::ApplyFaithfulStep(*whole.picture, whole.file, options, 2));
+        const std::vector<unsigned char> got = Bytes(*test.picture), all = Bytes(*whole.picture);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 96 * 3; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * 96 * 3 + x;
+                const bool inside = x / 3 >= 16 && x / 3 < 48 && y >= 16 && y < 300;
+                ASSERT_EQ(inside ? all[i] : before[i], got[i])
+                    << x / 3 << "," << y << " radius " << radius;
+            }
+    }
 }
 
 TEST(FaithfulStep, RefusesAPictureThatIsNotTheFiles) {
