@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
         r.Output = f.Output == cli::kStandardStream ? streams.OutputPath(f.Format) : f.Output;
         r.Format = f.Format;
         r.Positions = options.Positions;
+        r.SuggestedSliders = ~options.GivenPositions & cli::kGivenAll;
+        r.Faithful = options.Faithful;
         r.Seed = options.Seed;
         r.Quality = options.Quality;
         r.KeepExif = options.KeepExif;

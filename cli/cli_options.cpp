@@ -170,9 +170,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
 std::string UsageText() {
     // The left column is this wide; a longer name puts its help on the next line.
     constexpr std::size_t kColumn = 22;
-    std::string text = "Usage: quellmark-cli [options] INPUT.jpg...\n"
-                       "Repairs the compression artifacts of JPEG photographs, as the desktop "
-                       "program's\n\"Process\" does, and saves each result.\n";
+    std::string text =
+        "Usage: quellmark-cli [options] INPUT.jpg...\n"
+        "Repairs the compression artifacts of JPEG photographs and saves each result. By\n"
+        "default: the positions the file's tables suggest, no grain, and the faithful\n"
+        "step; with --no-faithful, the desktop program's \"Process\" at the positions.\n";
     const auto rows = OptionTable();
     for (int s = 0; s < kSectionCount; ++s) {
         text += std::string("\n") + SectionHeading(Section(s)) + "\n";

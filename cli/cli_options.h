@@ -16,8 +16,21 @@ enum class OutputFormat { Unset, Bmp, Jpg, Png };
 // The four slider positions of the desktop program, 0..100 each.
 using SliderPositions = workflow::SliderPositions;
 
+// Bits of Options::GivenPositions: the sliders the command line set.
+enum : unsigned {
+    kGivenBlotch = 1,
+    kGivenArtifacts = 2,
+    kGivenContrast = 4,
+    kGivenCrispness = 8,
+    kGivenAll = 15
+};
+
 struct Options {
+    // The sliders not given take the positions the file's tables suggest.
     SliderPositions Positions;
+    unsigned GivenPositions = 0;
+    // The faithful step after the repair (--no-faithful: the desktop's Process alone).
+    bool Faithful = true;
     std::uint32_t Seed = 1;
     std::string Output; // empty: beside each input
     OutputFormat Format = OutputFormat::Unset;

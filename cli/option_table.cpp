@@ -52,11 +52,20 @@ std::string Format(OutputFormat& target, const std::string& text) {
 
 // The simple mode's coupling: one position drives all four sliders. Combining it with the
 // four positions is refused after parsing, so the order of the options does not matter.
-std::string Strength(SliderPositions& p, const std::string& text) {
+std::string Strength(Options& o, const std::string& text) {
     int s = 0;
     if (std::string expected = Position(s, text); !expected.empty())
         return expected;
-    p = workflow::SimpleModePositions(s);
+    o.Positions = workflow::SimpleModePositions(s);
+    o.GivenPositions = kGivenAll;
+    return kTaken;
+}
+
+std::string Slider(Options& o, int SliderPositions::*slider, unsigned bit,
+                   const std::string& text) {
+    if (std::string expected = Position(o.Positions.*slider, text); !expected.empty())
+        return expected;
+    o.GivenPositions |= bit;
     return kTaken;
 }
 
@@ -106,15 +115,23 @@ using V = const std::string&;
 const OptionRow kRows[] = {
     {"strength", 's', "N", S::Strength,
      "simple mode: blotch N, artifacts N, contrast 0,\ncrispness N x 0.2",
-     [](O& o, V v) { return Strength(o.Positions, v); }},
-    {"blotch", 0, "N", S::Strength, "\"Blotchy look removal\" (default 20)",
-     [](O& o, V v) { return Position(o.Positions.Blotch, v); }},
-    {"artifacts", 0, "N", S::Strength, "\"Artifacts removal\" (default 20)",
-     [](O& o, V v) { return Position(o.Positions.Artifacts, v); }},
+     [](O& o, V v) { return Strength(o, v); }},
+    {"blotch", 0, "N", S::Strength,
+     "\"Blotchy look removal\" (default: suggested by\nthe file's tables)",
+     [](O& o, V v) { return Slider(o, &SliderPositions::Blotch, kGivenBlotch, v); }},
+    {"artifacts", 0, "N", S::Strength, "\"Artifacts removal\" (default: suggested)",
+     [](O& o, V v) { return Slider(o, &SliderPositions::Artifacts, kGivenArtifacts, v); }},
     {"contrast", 0, "N", S::Strength, "\"Contrast increase\" (default 0)",
-     [](O& o, V v) { return Position(o.Positions.Contrast, v); }},
-    {"crispness", 0, "N", S::Strength, "\"Crispness\" (default 4)",
-     [](O& o, V v) { return Position(o.Positions.Crispness, v); }},
+     [](O& o, V v) { return Slider(o, &SliderPositions::Contrast, kGivenContrast, v); }},
+    {"crispness", 0, "N", S::Strength, "\"Crispness\", added grain (default 0: none)",
+     [](O& o, V v) { return Slider(o, &SliderPositions::Crispness, kGivenCrispness, v); }},
+    {"no-faithful", 0, nullptr, S::Strength,
+     "leave out the faithful step, which brings the repair\n"
+     "back within the file's own quantisation steps: the\n"
+     "result is then the desktop's \"Process\" at these\n"
+     "positions (the desktop's defaults: -s 20 or\n"
+     "--blotch 20 --artifacts 20 --contrast 0 --crispness 4)",
+     [](O& o, V) { return Flag(o.Faithful, false); }},
     {"seed", 0, "N", S::Strength, "state of the noise generator before each file (default 1)",
      [](O& o, V v) { return Integer(o.Seed, v, 0, 0xFFFFFFFFLL); }},
 

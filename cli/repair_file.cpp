@@ -4,6 +4,7 @@
 #include <new>
 
 #include "cli/bmp_stream.h"
+#include "engine/file_coefficients.h"
 #include "engine/jpeg_fixer.h"
 #include "imagefiles/safe_write.h"
 #include "imagefiles/write_failure.h"
@@ -31,6 +32,25 @@ workflow::FileType FileTypeOf(OutputFormat format) {
     }
 }
 
+// The request's positions, those of the sliders it leaves to the file taken from the
+// positions the file's tables suggest.
+workflow::SliderPositions WithSuggestions(const RepairRequest& request,
+                                          const JPEG::FileCoefficients& coefficients) {
+    workflow::SliderPositions p = request.Positions;
+    if (request.SuggestedSliders == 0)
+        return p;
+    const workflow::SliderPositions suggested = workflow::SuggestedPositions(coefficients);
+    if (request.SuggestedSliders & kGivenBlotch)
+        p.Blotch = suggested.Blotch;
+    if (request.SuggestedSliders & kGivenArtifacts)
+        p.Artifacts = suggested.Artifacts;
+    if (request.SuggestedSliders & kGivenContrast)
+        p.Contrast = suggested.Contrast;
+    if (request.SuggestedSliders & kGivenCrispness)
+        p.Crispness = suggested.Crispness;
+    return p;
+}
+
 // The engine's part: the file opened into the engine, the repair, and the result rendered
 // over the picture itself. The result window of the desktop program starts as a copy of the
 // source and the render writes every one of its pixels, so rendering over the source gives
@@ -51,6 +71,9 @@ std::string OpenAndRepair(const RepairRequest& request, rastra::GDIImage& pictur
     open.WorkingLayout = request.Tools.Any();
     open.Statistics = workflow::StatisticsRead::BesideDecoding;
     open.Budget = request.Budget;
+    JPEG::FileCoefficients coefficients;
+    if (request.Faithful || request.SuggestedSliders != 0)
+        open.Coefficients = &coefficients;
     const workflow::Status opened =
         workflow::OpenForRepair(request.Input, open, fixer, picture, metadata);
     if (!opened)
@@ -58,7 +81,9 @@ std::string OpenAndRepair(const RepairRequest& request, rastra::GDIImage& pictur
     damage = opened.Text();
 
     workflow::RepairSettings settings;
-    settings.Positions = request.Positions;
+    settings.Positions = WithSuggestions(request, coefficients);
+    if (request.Faithful)
+        settings.Faithful = &coefficients;
     settings.Seed = request.Seed;
     settings.Permille = progress;
     settings.ProgressHandle = handle;

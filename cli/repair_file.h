@@ -17,6 +17,11 @@ struct RepairRequest {
     std::string Output;
     OutputFormat Format = OutputFormat::Png;
     SliderPositions Positions;
+    // Bits (kGivenBlotch ...) of the sliders whose positions the file's tables suggest in
+    // place of those in Positions.
+    unsigned SuggestedSliders = 0;
+    // The faithful step after the render; without it the result is the desktop's Process.
+    bool Faithful = false;
     std::uint32_t Seed = 1;
     int Quality = 100;
     bool KeepExif = true;

@@ -1,5 +1,5 @@
-// The projection runs in bands of MCU rows. Each band is read from a copy of the picture
-// into float planes of Y, Cb and Cr (libjpeg's conversion), with a margin of whole MCUs
+// The projection runs in bands of MCU rows. Each band is read from the picture as the
+// repair left it into float planes of Y, Cb and Cr (libjpeg's conversion), with a margin of whole MCUs
 // around it and the picture's edge pixels repeated beyond its borders, as the encoder
 // filled its MCUs. Each component's samples are the average of their group of pixels (its
 // sampling); each block of samples is transformed, its coefficients clamped to
@@ -10,8 +10,9 @@
 // chroma plane is replaced by a guided filter of itself steered by that luma (a local
 // linear fit of chroma on luma, so chroma edges follow the luma's), then projected.
 //
-// A band reads only the copy and writes only its own lines, and the bands are cut the same
-// way for every thread count, so any number of threads gives the same bytes.
+// A band reads only the repair's lines (its neighbours' from a copy) and writes only its
+// own, and the bands are cut the same way for every thread count, so any number of threads
+// gives the same bytes.
 #include "engine/faithful_step.h"
 
 #include <algorithm>
@@ -48,15 +49,17 @@ private:
 };
 
 struct Job {
-    const unsigned char* source; // the picture's lines, top first, 3 bytes a pixel
+    const unsigned char* const* lines; // the picture's lines as the repair left them, top first
     rastra::Image* picture;
     const FileCoefficients* file;
-    float halfInterval;
+    float halfInterval;        // for coefficients the file holds as 0
+    float halfIntervalNonZero; // for the others
     int guidedRadius;
     float guidedEpsilon;
     int redOffset; // byte of red inside a pixel: 0 for RGB, 2 for BGR
     int mcuCol0, mcuCol1;
-    int marginMcus; // MCUs of margin on every side of a band
+    int marginColumns; // MCUs of margin left and right of a band
+    int marginRows;    // and above and below it
 };
 
 // Float planes over a band and its margin: MCU (mcuCol, mcuRow) of the file starts at
@@ -80,10 +83,8 @@ void ReadBand(const Job& job, BandPlanes& planes, Scratch<float>& rgb) {
     float* Y = planes.Plane(0);
     float* Cb = planes.Plane(1);
     float* Cr = planes.Plane(2);
-    const std::size_t stride = static_cast<std::size_t>(w) * 3;
     for (int j = 0; j < planes.height; ++j) {
-        const unsigned char* line =
-            job.source + static_cast<std::size_t>(std::clamp(top + j, 0, h - 1)) * stride;
+        const unsigned char* line = job.lines[std::clamp(top + j, 0, h - 1)];
         for (int i = 0; i < n; ++i) {
             const unsigned char* p = line + 3 * std::clamp(left + i, 0, w - 1);
             red[i] = p[r];
@@ -179,10 +180,11 @@ void Spread(float* plane, int width, int x0, int y0, const float change[64]) {
 
 // Clamps each coefficient into its interval; the change, and whether there is any.
 bool Clamp(const float transformed[64], const std::int16_t coefficients[64],
-           const float quantisation[64], float halfInterval, float change[64]) {
+           const float quantisation[64], float halfZero, float halfNonZero, float change[64]) {
     int changed = 0;
     for (int k = 0; k < 64; ++k) {
         const float centre = static_cast<float>(coefficients[k]);
+        const float halfInterval = coefficients[k] == 0 ? halfZero : halfNonZero;
         const float low = (centre - halfInterval) * quantisation[k];
         const float high = (centre + halfInterval) * quantisation[k];
         const float f = transformed[k];
@@ -221,7 +223,8 @@ void ProjectBlocks(const Job& job, const ComponentCoefficients& c, BandPlanes& p
             GroupMeans<XG, YG>(plane, width, x0, y0, samples);
             ForwardDct8x8(samples, transformed);
             c.Block(blockColumn, blockRow, coefficients);
-            if (!Clamp(transformed, coefficients, quantisation, job.halfInterval, change))
+            if (!Clamp(transformed, coefficients, quantisation, job.halfInterval,
+                       job.halfIntervalNonZero, change))
                 continue;
             InverseDct8x8(change, samples);
             Spread<XG, YG>(plane, width, x0, y0, samples);
@@ -428,17 +431,19 @@ struct BandScratch {
 void ProjectBand(const Job& job, int row0, int row1, BandScratch& scratch) {
     const FileCoefficients& file = *job.file;
     BandPlanes planes;
-    const int margin = file.Components() == 3 && job.guidedRadius > 0 ? job.marginMcus : 0;
-    planes.firstMcuCol = job.mcuCol0 - margin;
+    const bool guided = file.Components() == 3 && job.guidedRadius > 0;
+    const int margin = guided ? job.marginRows : 0;
+    const int marginColumns = guided ? job.marginColumns : 0;
+    planes.firstMcuCol = job.mcuCol0 - marginColumns;
     planes.firstMcuRow = row0 - margin;
-    planes.width = (job.mcuCol1 - job.mcuCol0 + 2 * margin) * file.McuWidth();
+    planes.width = (job.mcuCol1 - job.mcuCol0 + 2 * marginColumns) * file.McuWidth();
     planes.height = (row1 - row0 + 2 * margin) * file.McuHeight();
     planes.values = scratch.planes.Get(static_cast<std::size_t>(3) * planes.width * planes.height);
     ReadBand(job, planes, scratch.rgb);
     ProjectComponent(job, file.Component(0), planes, planes.Plane(0), row0 - margin, row1 + margin);
     if (file.Components() == 3) {
         for (int i = 1; i < 3; ++i) {
-            if (margin > 0)
+            if (guided)
                 GuidedChroma(file.Component(i), planes.Plane(0), planes.Plane(i), planes.width,
                              planes.height, job.guidedRadius, job.guidedEpsilon, scratch.work,
                              scratch.indices);
@@ -465,32 +470,58 @@ bool ApplyFaithfulStepRect(rastra::Image& picture, const FileCoefficients& file,
         return true;
     const int row0 = y0 / file.McuHeight(), row1 = y1 / file.McuHeight() + 1;
     const int radius = std::clamp(options.GuidedRadius, 0, 16);
-    // The guided filter reads 2r pixels around each one it writes: that many in whole MCUs
-    // of margin (those beyond the picture repeat its edge).
-    const int margin = radius == 0
-                           ? 0
-                           : (2 * radius + std::min(file.McuWidth(), file.McuHeight()) - 1) /
-                                 std::min(file.McuWidth(), file.McuHeight());
-    // The bands read a copy of the lines they need, so no band sees another's result.
-    std::unique_ptr<unsigned char[]> source;
-    const int top = std::max(0, (row0 - margin) * file.McuHeight());
-    const int bottom = std::min(picture.m_nHeight, (row1 + margin) * file.McuHeight());
+    // The guided filter reads 2r + 1 chroma samples around each one it writes, and one
+    // pixel more for the interpolation: that much in whole MCUs of margin (those beyond the
+    // picture repeat its edge).
+    int groupX = 1, groupY = 1;
+    for (int i = 1; i < file.Components(); ++i) {
+        groupX = std::max(groupX, file.Component(i).XGroup);
+        groupY = std::max(groupY, file.Component(i).YGroup);
+    }
+    const int marginColumns =
+        radius == 0 ? 0 : ((2 * radius + 1) * groupX + 1 + file.McuWidth() - 1) / file.McuWidth();
+    const int marginRows =
+        radius == 0 ? 0 : ((2 * radius + 1) * groupY + 1 + file.McuHeight() - 1) / file.McuHeight();
+    // Bands fixed by the picture alone, so every thread count cuts them alike.
+    const int bands = (row1 - row0 + kBandMcuRows - 1) / kBandMcuRows;
+    // A band writes only its own lines, but reads those of its neighbours within its
+    // margin: the lines that near a boundary between two bands are read from a copy made
+    // before any band starts, every other line from the picture itself (only its own band
+    // reads it).
+    std::vector<const unsigned char*> lines(static_cast<std::size_t>(picture.m_nHeight));
+    for (int y = 0; y < picture.m_nHeight; ++y)
+        lines[static_cast<std::size_t>(y)] = picture.LineFromTop(y);
     const std::size_t stride = static_cast<std::size_t>(picture.m_nWidth) * 3;
-    source.reset(new unsigned char[stride * picture.m_nHeight]);
-    for (int y = top; y < bottom; ++y)
-        std::memcpy(source.get() + stride * y, picture.LineFromTop(y), stride);
-    Job job{source.get(),
+    const int reach = marginRows * file.McuHeight();
+    std::vector<int> copied;
+    for (int band = 1; band < bands && reach > 0; ++band) {
+        const int boundary = (row0 + band * kBandMcuRows) * file.McuHeight();
+        for (int y = std::max(0, boundary - reach);
+             y < std::min(picture.m_nHeight, boundary + reach); ++y)
+            if (copied.empty() || copied.back() < y)
+                copied.push_back(y);
+    }
+    std::unique_ptr<unsigned char[]> copies(new unsigned char[stride * copied.size() + 1]);
+    for (std::size_t i = 0; i < copied.size(); ++i) {
+        unsigned char* copy = copies.get() + stride * i;
+        std::memcpy(copy, picture.LineFromTop(copied[i]), stride);
+        lines[static_cast<std::size_t>(copied[i])] = copy;
+    }
+    Job job{lines.data(),
             &picture,
             &file,
             static_cast<float>(std::clamp(options.Interval, 0.0, 1.0) / 2.0),
+            static_cast<float>(
+                std::clamp(options.IntervalNonZero < 0 ? options.Interval : options.IntervalNonZero,
+                           0.0, 1.0) /
+                2.0),
             radius,
             static_cast<float>(std::max(options.GuidedEpsilon, 1e-3)),
             picture.m_nFormat == rastra::ifRGB ? 0 : 2,
             x0 / file.McuWidth(),
             x1 / file.McuWidth() + 1,
-            margin};
-    // Bands fixed by the picture alone, so every thread count cuts them alike.
-    const int bands = (row1 - row0 + kBandMcuRows - 1) / kBandMcuRows;
+            marginColumns,
+            marginRows};
     const int count = threads > 0 ? threads : AvailableProcessors();
     std::unique_ptr<ThreadTeam> team;
     if (count > 1 && bands > 1)

@@ -13,15 +13,20 @@ class Image;
 
 namespace JPEG {
 
+// The defaults are the product's: measured on photos at qualities 10 to 75 (see
+// scripts/quality.sh), a wide interval where the file holds 0 lets the repair remove the
+// blocking, a narrow one elsewhere keeps the texture the file does hold.
 struct FaithfulOptions {
-    // The interval's width in quantiser steps, centred on the file's coefficient: 1 allows
-    // everything that quantises to it, 0 gives the plain decoding back.
-    double Interval = 0.5;
+    // The interval's width in quantiser steps for the coefficients the file holds as 0,
+    // centred on 0: 1 allows everything that quantises to 0, 0 gives the plain decoding.
+    double Interval = 1.0;
+    // The same for the others; negative: Interval.
+    double IntervalNonZero = 0.4;
     // Chroma replaced by a guided filter of itself steered by the projected luma before it
-    // is projected: the window's radius in pixels (0: off) and the regulariser, in squared
-    // levels (larger keeps the chroma flatter where the luma varies little).
-    int GuidedRadius = 0;
-    double GuidedEpsilon = 100.0;
+    // is projected: the window's radius in chroma samples (0: off) and the regulariser, in
+    // squared levels (larger keeps the chroma flatter where the luma varies little).
+    int GuidedRadius = 2;
+    double GuidedEpsilon = 25.0;
 };
 
 // picture: 3 bytes a pixel (ifRGB or ifBGR, st8), either row order, the file's size.

@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "engine/file_coefficients.h"
 #include "engine/jpeg_fixer.h"
 #include "engine/jpeg_metrics.h"
 
@@ -22,7 +23,7 @@ bool DecodeWithStatistics(const std::string& file, const OpenOptions& options, b
     auto decode = [&] { decoded = loader.Load(file, picture, options.Format, true); };
     auto readStatistics = [&] {
         try {
-            if (!metrics.ReadJpegFile(file, options.Budget, &statistics))
+            if (!metrics.ReadJpegFile(file, options.Budget, &statistics, options.Coefficients))
                 metrics = JPEG::DJpegMetrics();
         } catch (const std::bad_alloc&) {
             metrics = JPEG::DJpegMetrics();
@@ -58,7 +59,10 @@ Status OpenForRepair(const std::string& file, const OpenOptions& options, JPEG::
     loader.SetBudget(options.Budget);
     JPEG::DJpegMetrics metrics;
     rastra::ReadProblem statistics;
-    const bool beside = options.Statistics == StatisticsRead::BesideDecoding;
+    const bool beside =
+        options.Statistics == StatisticsRead::BesideDecoding || options.Coefficients != nullptr;
+    if (options.Coefficients != nullptr)
+        options.Coefficients->Clear();
     const bool decoded = beside ? DecodeWithStatistics(file, options, engine.Threads() > 1, loader,
                                                        picture, metrics, statistics)
                                 : loader.Load(file, picture, options.Format, true);

@@ -13,7 +13,8 @@
 
 namespace JPEG {
 class DJpegFixer;
-}
+class FileCoefficients;
+} // namespace JPEG
 
 namespace workflow {
 
@@ -35,6 +36,10 @@ struct OpenOptions {
     StatisticsRead Statistics = StatisticsRead::InEngine;
     // Pictures beyond it are refused before they are decoded; the engine takes it too.
     rastra::PictureBudget Budget;
+    // Set: receives the file's quantised coefficients and tables, for the faithful step and
+    // the suggested positions (the statistics are then read beside the decoding). A file
+    // whose layout the step cannot follow opens all the same, with none held.
+    JPEG::FileCoefficients* Coefficients = nullptr;
 };
 
 // Decodes `file` into `picture`, loads `engine` with it and fills `metadata`. Fails with

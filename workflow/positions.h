@@ -6,7 +6,8 @@
 
 namespace JPEG {
 class DJpegFixer;
-}
+class FileCoefficients;
+} // namespace JPEG
 
 namespace workflow {
 
@@ -28,6 +29,11 @@ inline constexpr SliderPositions kDefaultPositions{};
 int SimpleModeCrispness(int strength);
 // The simple mode's positions: blotch and artifacts at the strength, no contrast.
 SliderPositions SimpleModePositions(int strength);
+
+// The positions a file's own quantisation tables suggest (no contrast, no grain), as the
+// CLI repairs by default and the desktop's "Suggest settings" sets them; the defaults when
+// the file's coefficients are not held.
+SliderPositions SuggestedPositions(const JPEG::FileCoefficients& file);
 
 JPEG::RawParameters EngineParameters(const SliderPositions& positions);
 // Sets the engine's parameter record from the positions.

@@ -1,5 +1,7 @@
 #include "workflow/repair.h"
 
+#include "engine/faithful_step.h"
+#include "engine/file_coefficients.h"
 #include "engine/gaussian_noise.h"
 #include "engine/jpeg_fixer.h"
 
@@ -62,9 +64,21 @@ Status Repair(JPEG::DJpegFixer& engine, const RepairSettings& settings, rastra::
     if (settings.Seed)
         Randomizer::SetUniformState(*settings.Seed);
     engine.ProcessAll();
-    const bool rendered = settings.BandsDone ? engine.RenderAllBottomUp(&result, settings.BandsDone)
-                                             : engine.RenderAll(&result);
-    return rendered ? Status{} : Fail(Reason::CannotRender);
+    const bool faithful = settings.Faithful != nullptr && settings.Faithful->Components() > 0;
+    if (!faithful) {
+        const bool rendered = settings.BandsDone
+                                  ? engine.RenderAllBottomUp(&result, settings.BandsDone)
+                                  : engine.RenderAll(&result);
+        return rendered ? Status{} : Fail(Reason::CannotRender);
+    }
+    // The step needs the whole rendered picture: the bands are told of at the end.
+    if (!engine.RenderAll(&result) ||
+        !JPEG::ApplyFaithfulStep(result, *settings.Faithful, JPEG::FaithfulOptions{},
+                                 engine.Threads()))
+        return Fail(Reason::CannotRender);
+    if (settings.BandsDone)
+        settings.BandsDone(0, result.m_nHeight);
+    return Status{};
 }
 
 } // namespace workflow

@@ -15,7 +15,8 @@ class Image;
 }
 namespace JPEG {
 class DJpegFixer;
-}
+class FileCoefficients;
+} // namespace JPEG
 
 namespace workflow {
 
@@ -38,6 +39,9 @@ struct RepairSettings {
     // soon as lines top .. end-1 and every line below them are finished, so that a
     // bottom-up file can be written while the rest renders.
     std::function<void(int top, int end)> BandsDone;
+    // Set (and holding the file's coefficients): the faithful step follows the render, on
+    // the engine's threads; BandsDone then comes once, for the whole picture.
+    const JPEG::FileCoefficients* Faithful = nullptr;
 };
 
 // Runs the engine over the whole picture and renders every pixel of `result` (the source

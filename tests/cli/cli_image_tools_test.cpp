@@ -54,7 +54,8 @@ TEST_P(CliTools, WriteTheRepairedPictureFilteredThenResampled) {
     const ToolCase& c = GetParam();
     const fs::path in = MakeSample("photo.jpg", c.SampleWidth, c.SampleHeight, 10);
     std::vector<std::string> args = c.Args;
-    args.insert(args.end(), {"-f", "bmp", in.string()});
+    // The desktop's Process at its default positions.
+    args.insert(args.end(), {"--no-faithful", "-s", "20", "-f", "bmp", in.string()});
     const RunResult r = RunTool(QUELLMARK_CLI, args);
     ASSERT_EQ(r.Exit, 0) << r.Err;
 

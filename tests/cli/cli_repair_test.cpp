@@ -4,7 +4,11 @@
 
 #include "cli/worker_pool.h"
 #include "cli_test_support.h"
+#include "engine/faithful_step.h"
+#include "engine/file_coefficients.h"
+#include "engine/jpeg_metrics.h"
 #include "imagefiles/image_loader.h"
+#include "workflow/positions.h"
 
 namespace clitest {
 namespace {
@@ -22,11 +26,33 @@ std::ostream& operator<<(std::ostream& out, const PixelCase& c) {
 
 class CliPixels : public CliTest, public ::testing::WithParamInterface<PixelCase> {};
 
+// Positions of the file's tables, for a slider a case leaves to them (-1).
+Positions WithSuggestions(const fs::path& file, Positions p) {
+    JPEG::DJpegMetrics metrics;
+    JPEG::FileCoefficients coefficients;
+    EXPECT_TRUE(
+        metrics.ReadJpegFile(file.string(), rastra::PictureBudget(), nullptr, &coefficients));
+    const workflow::SliderPositions s = workflow::SuggestedPositions(coefficients);
+    EXPECT_EQ(s.Contrast, 0);
+    EXPECT_EQ(s.Crispness, 0) << "no grain by default";
+    if (p.Blotch < 0)
+        p.Blotch = s.Blotch;
+    if (p.Artifacts < 0)
+        p.Artifacts = s.Artifacts;
+    if (p.Contrast < 0)
+        p.Contrast = s.Contrast;
+    if (p.Crispness < 0)
+        p.Crispness = s.Crispness;
+    return p;
+}
+
+// Without the faithful step the CLI is the desktop's Process at the given positions, the
+// sliders not given at the positions the file's tables suggest.
 TEST_P(CliPixels, EqualTheEngineDrivenDirectly) {
     // 70 x 52: partial blocks at the right and bottom edges.
     const fs::path in = MakeSample("photo.jpg", 70, 52, 10);
     std::vector<std::string> args = GetParam().Args;
-    args.insert(args.end(), {"-f", "bmp", in.string()});
+    args.insert(args.end(), {"--no-faithful", "-f", "bmp", in.string()});
     const RunResult r = RunTool(QUELLMARK_CLI, args);
     ASSERT_EQ(r.Exit, 0) << r.Err;
 
@@ -34,7 +60,7 @@ TEST_P(CliPixels, EqualTheEngineDrivenDirectly) {
     std::vector<unsigned char> written;
     ASSERT_TRUE(DecodeRgb(m_Dir / "photo.repaired.bmp", w, h, written));
     rastra::GDIImage expected;
-    RepairDirectly(in, GetParam().Expected, GetParam().Seed, expected);
+    RepairDirectly(in, WithSuggestions(in, GetParam().Expected), GetParam().Seed, expected);
     ASSERT_EQ(w, expected.m_nWidth);
     ASSERT_EQ(h, expected.m_nHeight);
     const std::vector<unsigned char> want = PictureRgb(expected);
@@ -55,25 +81,61 @@ TEST_P(CliPixels, EqualTheEngineDrivenDirectly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliPixels,
-    ::testing::Values(PixelCase{"Defaults", {}, {20, 20, 0, 4}, 1},
-                      PixelCase{"Strength50", {"-s", "50"}, {50, 50, 0, 10}, 1},
-                      PixelCase{"Strength99", {"--strength=99"}, {99, 99, 0, 19}, 1},
-                      PixelCase{"AllAdvanced100",
-                                {"--blotch", "100", "--artifacts", "100", "--contrast", "100",
-                                 "--crispness", "100"},
-                                {100, 100, 100, 100},
-                                1},
-                      PixelCase{"PartlyAdvancedKeepsOtherDefaults",
-                                {"--artifacts", "30", "--crispness", "0"},
-                                {20, 30, 0, 0},
-                                1},
-                      PixelCase{"Seed", {"--seed", "123456789"}, {20, 20, 0, 4}, 123456789}),
+    ::testing::Values(
+        PixelCase{"SuggestedByTheTables", {}, {-1, -1, -1, -1}, 1},
+        PixelCase{"DesktopDefaults",
+                  {"--blotch", "20", "--artifacts", "20", "--contrast", "0", "--crispness", "4"},
+                  {20, 20, 0, 4},
+                  1},
+        PixelCase{"Strength50", {"-s", "50"}, {50, 50, 0, 10}, 1},
+        PixelCase{"Strength99", {"--strength=99"}, {99, 99, 0, 19}, 1},
+        PixelCase{
+            "AllAdvanced100",
+            {"--blotch", "100", "--artifacts", "100", "--contrast", "100", "--crispness", "100"},
+            {100, 100, 100, 100},
+            1},
+        PixelCase{"PartlyAdvancedTakesTheOthersFromTheTables",
+                  {"--artifacts", "30", "--crispness", "7"},
+                  {-1, 30, -1, 7},
+                  1},
+        PixelCase{"Seed", {"-s", "20", "--seed", "123456789"}, {20, 20, 0, 4}, 123456789}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// The CLI's default: the positions of the file's tables, no grain, the Process at them and
+// then the faithful step; a slider given overrides its position and keeps the step.
+TEST_F(CliTest, TheDefaultIsTheSuggestedRepairMadeFaithful) {
+    const fs::path in = MakeSample("photo.jpg", 70, 52, 10);
+    struct Case {
+        std::vector<std::string> Args;
+        Positions Expected;
+    };
+    for (const Case& c : {Case{{}, {-1, -1, -1, -1}}, Case{{"--blotch", "70"}, {70, -1, -1, -1}}}) {
+        std::vector<std::string> args = c.Args;
+        args.insert(args.end(), {"--force", "-f", "bmp", in.string()});
+        const RunResult r = RunTool(QUELLMARK_CLI, args);
+        ASSERT_EQ(r.Exit, 0) << r.Err;
+        int w = 0, h = 0;
+        std::vector<unsigned char> written;
+        ASSERT_TRUE(DecodeRgb(m_Dir / "photo.repaired.bmp", w, h, written));
+
+        rastra::GDIImage expected;
+        RepairDirectly(in, WithSuggestions(in, c.Expected), 1, expected);
+        const std::vector<unsigned char> process = PictureRgb(expected);
+        JPEG::DJpegMetrics metrics;
+        JPEG::FileCoefficients coefficients;
+        ASSERT_TRUE(
+            metrics.ReadJpegFile(in.string(), rastra::PictureBudget(), nullptr, &coefficients));
+        ASSERT_TRUE(JPEG::ApplyFaithfulStep(expected, coefficients, JPEG::FaithfulOptions{}, 3));
+        const std::vector<unsigned char> faithful = PictureRgb(expected);
+        EXPECT_TRUE(written == faithful) << "not the faithful repair";
+        EXPECT_FALSE(process == faithful) << "the step changed nothing here";
+    }
+}
 
 TEST_F(CliTest, JpegOutputIsTheSaveCommandsFileWithTheSourceExif) {
     const fs::path in = MakeSample("photo.jpg", 40, 24);
-    const RunResult r = RunTool(
-        QUELLMARK_CLI, {"--quality", "60", "-o", (m_Dir / "out.jpg").string(), in.string()});
+    const RunResult r = RunTool(QUELLMARK_CLI, {"--no-faithful", "-s", "20", "--quality", "60",
+                                                "-o", (m_Dir / "out.jpg").string(), in.string()});
     ASSERT_EQ(r.Exit, 0) << r.Err;
 
     // The same result saved by hand as the save command does: RGB copy, EXIF, quality.
@@ -116,6 +178,7 @@ TEST_F(CliTest, NoExifLeavesTheBlockOutAndChangesNothingElse) {
     EXPECT_TRUE(kept.substr(0, at) + kept.substr(at + 4 + payload.size()) == dropped);
 }
 
+// With the faithful step on (the default) and grain.
 TEST_F(CliTest, OutputDependsOnTheSeedButNotOnTheNumberOfJobsOrThreads) {
     std::vector<std::string> inputs;
     for (int i = 0; i < 5; ++i)
@@ -124,7 +187,7 @@ TEST_F(CliTest, OutputDependsOnTheSeedButNotOnTheNumberOfJobsOrThreads) {
                              .string());
     auto runInto = [&](const std::string& dir, std::vector<std::string> options) {
         fs::create_directory(m_Dir / dir);
-        options.insert(options.end(), {"-o", (m_Dir / dir).string()});
+        options.insert(options.end(), {"--crispness", "4", "-o", (m_Dir / dir).string()});
         options.insert(options.end(), inputs.begin(), inputs.end());
         const RunResult r = RunTool(QUELLMARK_CLI, options);
         EXPECT_EQ(r.Exit, 0) << r.Err;

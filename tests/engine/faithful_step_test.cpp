@@ -24,6 +24,15 @@ using JPEG::ComponentCoefficients;
 using JPEG::FaithfulOptions;
 using JPEG::FileCoefficients;
 
+// The projection alone, half a step wide for every coefficient.
+FaithfulOptions Plain() {
+    FaithfulOptions options;
+    options.Interval = 0.5;
+    options.IntervalNonZero = 0.5;
+    options.GuidedRadius = 0;
+    return options;
+}
+
 // ---- the transform ----------------------------------------------------------------------
 
 // The same sums in the same order, one float at a time: the vectorised transform must give
@@ -98,6 +107,8 @@ TEST(BlockDct, BitsFixedAndCloseToTheExactTransform) {
             EXPECT_EQ(static_cast<float>(Basis(u, x)), JPEG::kDctBasis[u][x]);
 }
 
+std::vector<unsigned char> Bytes(const rastra::Image& picture);
+
 // ---- hand-made files ---------------------------------------------------------------------
 
 std::unique_ptr<rastra::SimpleImage> Picture(int width, int height, int format = rastra::ifRGB) {
@@ -144,7 +155,7 @@ TEST(FaithfulStep, ACoefficientInsideItsIntervalIsUntouched) {
     Fill(picture, 138, 138, 138);
     FileCoefficients file;
     ASSERT_TRUE(file.Set(8, 8, {Component(1, 1, 1, 1, 10, Dc(8))}));
-    ASSERT_TRUE(JPEG::ApplyFaithfulStep(picture, file, FaithfulOptions{}, 1));
+    ASSERT_TRUE(JPEG::ApplyFaithfulStep(picture, file, Plain(), 1));
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 24; ++x)
             ASSERT_EQ(138, picture.LineFromTop(y)[x]);
@@ -164,7 +175,7 @@ TEST(FaithfulStep, ACoefficientOutsideIsClampedToTheNearerBound) {
         Fill(picture, 138, 138, 138);
         FileCoefficients file;
         ASSERT_TRUE(file.Set(8, 8, {Component(1, 1, 1, 1, 10, Dc(test.fileDc))}));
-        ASSERT_TRUE(JPEG::ApplyFaithfulStep(picture, file, FaithfulOptions{}, 1));
+        ASSERT_TRUE(JPEG::ApplyFaithfulStep(picture, file, Plain(), 1));
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 24; ++x)
                 ASSERT_EQ(test.expected, picture.LineFromTop(y)[x]) << test.fileDc;
@@ -178,12 +189,53 @@ TEST(FaithfulStep, ACoefficientOutsideIsClampedToTheNearerBound) {
     block[1] = 2;
     FileCoefficients file;
     ASSERT_TRUE(file.Set(8, 8, {Component(1, 1, 1, 1, 10, block)}));
-    ASSERT_TRUE(JPEG::ApplyFaithfulStep(picture, file, FaithfulOptions{}, 1));
+    ASSERT_TRUE(JPEG::ApplyFaithfulStep(picture, file, Plain(), 1));
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
             const long expected = std::lround(138.0 + 17.5 * Basis(0, y) * Basis(1, x));
             ASSERT_EQ(expected, picture.LineFromTop(y)[3 * x]) << x << "," << y;
         }
+}
+
+// The product's intervals: a coefficient the file holds as 0 may take anything that
+// quantises to 0, any other stays within a fifth of a step of the file's value.
+TEST(FaithfulStep, WideIntervalsForZerosNarrowForTheRest) {
+    const double q = 40.0, amplitude = 0.45 * q; // between a quarter and half a step
+    auto make = [&] {
+        auto picture = Picture(8, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                for (int c = 0; c < 3; ++c)
+                    picture->LineFromTop(y)[3 * x + c] = static_cast<unsigned char>(
+                        std::lround(128.0 + amplitude * Basis(0, y) * Basis(1, x)));
+        return picture;
+    };
+    for (int held : {0, 1}) {
+        std::vector<std::int16_t> block(64, 0);
+        block[1] = static_cast<std::int16_t>(held);
+        FileCoefficients file;
+        ASSERT_TRUE(file.Set(8, 8, {Component(1, 1, 1, 1, static_cast<int>(q), block)}));
+        auto product = make(), plain = make(), before = make();
+        ASSERT_TRUE(JPEG::ApplyFaithfulStep(*product, file, FaithfulOptions{}, 1));
+        ASSERT_TRUE(JPEG::ApplyFaithfulStep(*plain, file, Plain(), 1));
+        for (int x = 0; x < 8; ++x) {
+            const int source = before->LineFromTop(0)[3 * x];
+            const double shape = Basis(0, 0) * Basis(1, x);
+            // Held 0: the product keeps the picture, the half-step interval pulls it to 10.
+            // Held 1: both pull it up, to 40 - 8 and 40 - 10.
+            const double productTarget = held == 0 ? amplitude : q - 0.2 * q;
+            const double plainTarget = held == 0 ? 0.25 * q : q - 0.25 * q;
+            EXPECT_NEAR(source + (productTarget - amplitude) * shape,
+                        product->LineFromTop(0)[3 * x], 1.0)
+                << held << " " << x;
+            EXPECT_NEAR(source + (plainTarget - amplitude) * shape, plain->LineFromTop(0)[3 * x],
+                        1.0)
+                << held << " " << x;
+        }
+        if (held == 0) {
+            EXPECT_EQ(Bytes(*before), Bytes(*product));
+        }
+    }
 }
 
 struct Sampling {
@@ -216,7 +268,7 @@ TEST(FaithfulStep, AChromaChangeSpreadsOverItsGroup) {
         ASSERT_TRUE(file.Set(width, height, std::move(components))) << s.name;
         ASSERT_EQ(mcuW, file.McuWidth());
         ASSERT_EQ(mcuH, file.McuHeight());
-        ASSERT_TRUE(JPEG::ApplyFaithfulStep(picture, file, FaithfulOptions{}, 1));
+        ASSERT_TRUE(JPEG::ApplyFaithfulStep(picture, file, Plain(), 1));
         // Cb + 18 / 8 = 2.25: blue + 1.772 x 2.25 = 3.99 -> 132, green - 0.344 x 2.25 -> 127.
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
@@ -378,7 +430,7 @@ TEST(FaithfulStep, MatchesThePlainProjectionAtEverySamplingAndEdge) {
             const std::vector<unsigned char> expected =
                 PlainProjection(*test.picture, test.file, 0.5);
             const std::vector<unsigned char> before = Bytes(*test.picture);
-            ASSERT_TRUE(JPEG::ApplyFaithfulStep(*test.picture, test.file, FaithfulOptions{}, 1));
+            ASSERT_TRUE(JPEG::ApplyFaithfulStep(*test.picture, test.file, Plain(), 1));
             const std::vector<unsigned char> got = Bytes(*test.picture);
             ASSERT_EQ(expected.size(), got.size());
             int off = 0, changed = 0;
@@ -398,7 +450,7 @@ TEST(FaithfulStep, MatchesThePlainProjectionAtEverySamplingAndEdge) {
 TEST(FaithfulStep, SameBytesForEveryThreadCount) {
     for (const Sampling& s : kSamplings)
         for (int radius : {0, 2}) {
-            FaithfulOptions options;
+            FaithfulOptions options = Plain();
             options.GuidedRadius = radius;
             std::vector<unsigned char> first;
             for (int threads : {1, 2, 3, 16}) {
@@ -420,7 +472,7 @@ TEST(FaithfulStep, SameBytesForEveryThreadCount) {
 // and leaves the rest alone.
 TEST(FaithfulStep, ARectangleTouchesOnlyItsMcus) {
     for (int radius : {0, 2}) {
-        FaithfulOptions options;
+        FaithfulOptions options = Plain();
         options.GuidedRadius = radius;
         RandomCase test = MakeRandomCase(96, 300, 2, 2, false, 5);
         RandomCase whole = MakeRandomCase(96, 300, 2, 2, false, 5);
@@ -442,9 +494,9 @@ TEST(FaithfulStep, ARectangleTouchesOnlyItsMcus) {
 TEST(FaithfulStep, RefusesAPictureThatIsNotTheFiles) {
     RandomCase test = MakeRandomCase(16, 16, 2, 2, false, 1);
     auto other = Picture(17, 16);
-    EXPECT_FALSE(JPEG::ApplyFaithfulStep(*other, test.file, FaithfulOptions{}, 1));
+    EXPECT_FALSE(JPEG::ApplyFaithfulStep(*other, test.file, Plain(), 1));
     FileCoefficients empty;
-    EXPECT_FALSE(JPEG::ApplyFaithfulStep(*test.picture, empty, FaithfulOptions{}, 1));
+    EXPECT_FALSE(JPEG::ApplyFaithfulStep(*test.picture, empty, Plain(), 1));
     // A component whose blocks do not reach the picture's edge.
     FileCoefficients file;
     EXPECT_FALSE(file.Set(17, 8, {Component(1, 1, 2, 1, 1, Dc(0))}));
@@ -507,7 +559,7 @@ TEST(FaithfulStep, KeepsThePlainDecodingOfAGreyFile) {
     std::remove(path.c_str());
 
     const std::vector<unsigned char> before = Bytes(picture);
-    ASSERT_TRUE(JPEG::ApplyFaithfulStep(picture, file, FaithfulOptions{}, 1));
+    ASSERT_TRUE(JPEG::ApplyFaithfulStep(picture, file, Plain(), 1));
     const std::vector<unsigned char> after = Bytes(picture);
     for (std::size_t i = 0; i < after.size(); ++i)
         ASSERT_LE(std::abs(before[i] - after[i]), 1) << i;
@@ -517,7 +569,7 @@ TEST(FaithfulStep, KeepsThePlainDecodingOfAGreyFile) {
         for (int x = 0; x < spec.width * 3; ++x)
             picture.LineFromTop(y)[x] =
                 static_cast<unsigned char>(std::min(255, picture.LineFromTop(y)[x] + 20));
-    ASSERT_TRUE(JPEG::ApplyFaithfulStep(picture, file, FaithfulOptions{}, 1));
+    ASSERT_TRUE(JPEG::ApplyFaithfulStep(picture, file, Plain(), 1));
     long long moved = 0;
     const std::vector<unsigned char> pulled = Bytes(picture);
     for (std::size_t i = 0; i < pulled.size(); ++i)
