@@ -18,13 +18,17 @@ double LowFrequencyQuantiser(const FileCoefficients& file) {
     return sum / 5.0;
 }
 
-// Fitted on the development set of scripts/quality.sh with the faithful step on: see the
-// commit that set these for the figures.
+// Fitted on the development set of scripts/quality.sh (scikit-image's photos, KDE
+// wallpapers, the synthetic scene; standard tables at qualities 10 to 75) with the
+// faithful step on. Blotch removal pays at the coarse qualities (50 at quality 10) and
+// costs texture at the fine ones, where 20 to 30 does best; artifact removal between 40 and
+// 50 did best at every quality, so it stays put. The contrast and the grain stay off: the
+// grain costs fidelity everywhere.
 SuggestedPositions SuggestPositions(double q) {
     auto position = [](double v) { return static_cast<int>(std::clamp(std::lround(v), 0L, 100L)); };
     SuggestedPositions p;
-    p.Blotch = position(50.0);
-    p.Artifacts = position(25.0 + 0.0 * q);
+    p.Blotch = position(20.0 + 0.5 * q);
+    p.Artifacts = 45;
     return p;
 }
 

@@ -196,6 +196,7 @@ void TMainForm::CreateMenus() {
     view->addAction(AcFitToWindow);
     QMenu* tools = TeMenuBar1->addMenu("More &tools");
     tools->addAction(AcMedian);
+    AddFaithfulCommands(tools);
     QMenu* help = TeMenuBar1->addMenu("?");
     help->addAction(AcAbout);
     help->addAction(Help);

@@ -4,6 +4,7 @@
 // and "Advanced". It owns the repair engine and the EXIF block of the opened file,
 // runs the repair, the live preview and the file commands.
 
+#include "engine/file_coefficients.h"
 #include "engine/jpeg_fixer.h"
 #include "imagefiles/byte_buffer.h"
 #include "ui/message_box.h"
@@ -58,6 +59,17 @@ public:
     // keeping the picture point under `point` (in form's pixels) where it is.
     void ZoomAround(TImgForm* form, int steps, QPoint point);
     void AcMedianExecute();
+
+    // "Faithful to the file" and "Suggest settings" (main_form_faithful.cpp): the item
+    // makes Process, the preview and so the saves follow the repair with the faithful step;
+    // it is off at a first start and remembered. The command sets the sliders to the
+    // positions the file's tables suggest and repairs.
+    void AddFaithfulCommands(QMenu* menu);
+    bool FaithfulOn() const;
+    void AcFaithfulToggled(bool on);
+    void AcSuggestExecute();
+    // The faithful step over the preview's rectangle of the result window's buffer.
+    void MakePreviewFaithful(int x0, int y0, int x1, int y1);
     void AcAboutExecute();
     void HelpExecute();
     void AcTutorialExecute();
@@ -104,6 +116,10 @@ public:
     static void ProgressStep(void* handle, int step);
 
     JPEG::DJpegFixer m_Fixer;
+    // The coefficients of the picture in the windows, for the faithful step.
+    JPEG::FileCoefficients m_Coefficients;
+    QAction* AcFaithful = nullptr;
+    QAction* AcSuggest = nullptr;
     rastra::ByteBuffer m_vExif;
     bool m_bBusy = false;
     bool m_bImageLoaded = false;

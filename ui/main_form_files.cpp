@@ -2,6 +2,8 @@
 
 #include "ui/main_form.h"
 
+#include <utility>
+
 #include "imagefiles/write_failure.h"
 #include "imaging/image.h"
 #include "ui/image_form.h"
@@ -51,6 +53,8 @@ void TMainForm::OpenFile(const QString& fileName) {
     workflow::Metadata metadata;
     workflow::OpenOptions options;
     options.Format = rastra::ffByName;
+    JPEG::FileCoefficients coefficients;
+    options.Coefficients = &coefficients;
     const workflow::Status status =
         workflow::OpenForRepair(FileSystemName(fileName), options, m_Fixer, picture, metadata);
     if (status.Why == workflow::Reason::Unreadable) {
@@ -63,6 +67,7 @@ void TMainForm::OpenFile(const QString& fileName) {
         return;
     }
     m_vExif = metadata.App1;
+    m_Coefficients = std::move(coefficients);
 
     TrgImgForm->DisablePaint();
     SrcImgForm->DisablePaint();

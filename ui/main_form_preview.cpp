@@ -126,6 +126,7 @@ void TMainForm::DrawPreview() {
 
     result->m_pBuffer->Assign(*result->m_pImage);
     m_Fixer.RenderRect(result->m_pBuffer, x0, y0, x1, y1);
+    MakePreviewFaithful(x0, y0, x1, y1);
     result->PaintImage();
 
     QPainter painter(&result->Canvas());

@@ -152,6 +152,8 @@ void TMainForm::ProcessPicture() {
     workflow::RepairSettings settings;
     settings.Steps = &TMainForm::ProgressStep;
     settings.ProgressHandle = bar;
+    if (FaithfulOn())
+        settings.Faithful = &m_Coefficients;
     workflow::Repair(m_Fixer, settings, *TrgImgForm->m_pImage);
 }
 
