@@ -57,10 +57,12 @@ workflow::SliderPositions WithSuggestions(const RepairRequest& request,
 // the same picture without holding a second one; the engine is gone before the picture is
 // saved, so at most the picture, the engine's planes and its scratch plane are held at once.
 // With a stream, each finished band of lines is written while the next ones render. A
-// damaged file is repaired as far as it decoded; `damage` then says what was wrong.
+// damaged file is repaired as far as it decoded; `damage` then says what was wrong. The
+// faithful step comes after, once the engine's planes are gone (see Repair); `coefficients`
+// receives what it and the suggested positions need.
 std::string OpenAndRepair(const RepairRequest& request, rastra::GDIImage& picture,
-                          workflow::Metadata& metadata, std::string& damage, PermilleFn progress,
-                          void* handle) {
+                          workflow::Metadata& metadata, JPEG::FileCoefficients& coefficients,
+                          std::string& damage, PermilleFn progress, void* handle) {
     JPEG::DJpegFixer fixer;
     fixer.SetThreads(request.Threads);
     // Read as JPEG whatever the name says: the engine only repairs JPEG files, and a photo
@@ -71,7 +73,6 @@ std::string OpenAndRepair(const RepairRequest& request, rastra::GDIImage& pictur
     open.WorkingLayout = request.Tools.Any();
     open.Statistics = workflow::StatisticsRead::BesideDecoding;
     open.Budget = request.Budget;
-    JPEG::FileCoefficients coefficients;
     if (request.Faithful || request.SuggestedSliders != 0)
         open.Coefficients = &coefficients;
     const workflow::Status opened =
@@ -82,14 +83,12 @@ std::string OpenAndRepair(const RepairRequest& request, rastra::GDIImage& pictur
 
     workflow::RepairSettings settings;
     settings.Positions = WithSuggestions(request, coefficients);
-    if (request.Faithful)
-        settings.Faithful = &coefficients;
     settings.Seed = request.Seed;
     settings.Permille = progress;
     settings.ProgressHandle = handle;
 
     // A BMP file with no picture tool after the repair is written while the picture renders.
-    if (request.Format != OutputFormat::Bmp || request.Tools.Any())
+    if (request.Format != OutputFormat::Bmp || request.Tools.Any() || request.Faithful)
         return workflow::Repair(fixer, settings, picture).Text();
     BmpStream stream(request.Output, request.Replace);
     if (!stream.Begin(picture))
@@ -103,14 +102,32 @@ std::string OpenAndRepair(const RepairRequest& request, rastra::GDIImage& pictur
 std::string Repair(const RepairRequest& request, PermilleFn progress, void* handle) {
     rastra::GDIImage picture;
     workflow::Metadata metadata;
+    JPEG::FileCoefficients coefficients;
     std::string damage;
-    if (std::string failure = OpenAndRepair(request, picture, metadata, damage, progress, handle);
+    if (std::string failure =
+            OpenAndRepair(request, picture, metadata, coefficients, damage, progress, handle);
         !failure.empty())
         return failure;
     // A damaged file is saved, but reported: the lines after the damage are guesses of the
     // decoder's.
-    if (request.Format == OutputFormat::Bmp && !request.Tools.Any())
+    if (request.Format == OutputFormat::Bmp && !request.Tools.Any() && !request.Faithful)
         return damage; // written while it rendered
+
+    // With the engine gone only the picture and the coefficients are held while the step
+    // runs.
+    if (request.Faithful) {
+        if (const workflow::Status faithful =
+                workflow::MakeFaithful(coefficients, picture, request.Threads);
+            !faithful)
+            return faithful.Text();
+    }
+    if (request.Format == OutputFormat::Bmp && !request.Tools.Any()) {
+        BmpStream stream(request.Output);
+        if (!stream.Begin(picture))
+            return WriteFailure(request.Output);
+        stream.WriteLines(picture, 0, picture.m_nHeight);
+        return stream.Finish() ? damage : WriteFailure(request.Output);
+    }
 
     if (const workflow::Status tools =
             workflow::ApplyPictureTools(request.Tools, picture, request.Threads);

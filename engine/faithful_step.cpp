@@ -1,8 +1,8 @@
 // The projection runs in bands of MCU rows. Each band is read from the picture as the
-// repair left it into float planes of Y, Cb and Cr (libjpeg's conversion), with a margin of whole MCUs
-// around it and the picture's edge pixels repeated beyond its borders, as the encoder
-// filled its MCUs. Each component's samples are the average of their group of pixels (its
-// sampling); each block of samples is transformed, its coefficients clamped to
+// repair left it into float planes of Y, Cb and Cr (libjpeg's conversion), with a margin of whole
+// MCUs around it and the picture's edge pixels repeated beyond its borders, as the encoder filled
+// its MCUs. Each component's samples are the average of their group of pixels (its sampling); each
+// block of samples is transformed, its coefficients clamped to
 // [(c - a/2) Q, (c + a/2) Q] around the file's coefficient c with its quantiser Q, and the
 // change transformed back and added to every pixel of each sample's group.
 //
@@ -30,7 +30,9 @@
 namespace JPEG {
 namespace {
 
-constexpr int kBandMcuRows = 16;
+// Bands of 8 MCU rows: enough rows that the margin costs little, few enough that two
+// threads' float planes of a 12-megapixel picture stay near a byte a pixel.
+constexpr int kBandMcuRows = 8;
 
 // Memory a band reuses, left uninitialised: every value is written before it is read.
 template <typename T> class Scratch {
@@ -470,18 +472,19 @@ bool ApplyFaithfulStepRect(rastra::Image& picture, const FileCoefficients& file,
         return true;
     const int row0 = y0 / file.McuHeight(), row1 = y1 / file.McuHeight() + 1;
     const int radius = std::clamp(options.GuidedRadius, 0, 16);
-    // The guided filter reads 2r + 1 chroma samples around each one it writes, and one
-    // pixel more for the interpolation: that much in whole MCUs of margin (those beyond the
-    // picture repeat its edge).
+    // A guided pixel reads the fit's coefficients of the two nearest chroma rows, each the
+    // mean over 2r + 1 rows of fits made over 2r + 1 rows of samples: 3r + 1 samples of up
+    // to four pixels, and one pixel for the interpolation. That much in whole MCUs of
+    // margin (those beyond the picture repeat its edge), so a band's result does not
+    // depend on where the bands are cut.
     int groupX = 1, groupY = 1;
     for (int i = 1; i < file.Components(); ++i) {
         groupX = std::max(groupX, file.Component(i).XGroup);
         groupY = std::max(groupY, file.Component(i).YGroup);
     }
-    const int marginColumns =
-        radius == 0 ? 0 : ((2 * radius + 1) * groupX + 1 + file.McuWidth() - 1) / file.McuWidth();
-    const int marginRows =
-        radius == 0 ? 0 : ((2 * radius + 1) * groupY + 1 + file.McuHeight() - 1) / file.McuHeight();
+    const int reachX = (3 * radius + 1) * groupX + 1, reachY = (3 * radius + 1) * groupY + 1;
+    const int marginColumns = radius == 0 ? 0 : (reachX + file.McuWidth() - 1) / file.McuWidth();
+    const int marginRows = radius == 0 ? 0 : (reachY + file.McuHeight() - 1) / file.McuHeight();
     // Bands fixed by the picture alone, so every thread count cuts them alike.
     const int bands = (row1 - row0 + kBandMcuRows - 1) / kBandMcuRows;
     // A band writes only its own lines, but reads those of its neighbours within its

@@ -72,13 +72,22 @@ Status Repair(JPEG::DJpegFixer& engine, const RepairSettings& settings, rastra::
         return rendered ? Status{} : Fail(Reason::CannotRender);
     }
     // The step needs the whole rendered picture: the bands are told of at the end.
-    if (!engine.RenderAll(&result) ||
-        !JPEG::ApplyFaithfulStep(result, *settings.Faithful, JPEG::FaithfulOptions{},
-                                 engine.Threads()))
+    if (!engine.RenderAll(&result))
         return Fail(Reason::CannotRender);
+    if (const Status made = MakeFaithful(*settings.Faithful, result, engine.Threads()); !made)
+        return made;
     if (settings.BandsDone)
         settings.BandsDone(0, result.m_nHeight);
     return Status{};
+}
+
+Status MakeFaithful(const JPEG::FileCoefficients& coefficients, rastra::Image& result,
+                    int threads) {
+    if (coefficients.Components() == 0)
+        return Status{};
+    return JPEG::ApplyFaithfulStep(result, coefficients, JPEG::FaithfulOptions{}, threads)
+               ? Status{}
+               : Fail(Reason::CannotRender);
 }
 
 } // namespace workflow
