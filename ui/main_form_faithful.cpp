@@ -5,22 +5,17 @@
 
 #include "engine/faithful_step.h"
 #include "ui/image_form.h"
+#include "ui/settings_store.h"
 #include "ui/track_bar.h"
 #include "workflow/positions.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
-#include <QSettings>
 
 namespace {
 
 const char* const kFaithfulKey = "Repair/FaithfulToTheFile";
-
-QSettings ProgramSettings() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quellmark"),
-                     QStringLiteral("Quellmark"));
-}
 
 } // namespace
 
@@ -28,7 +23,7 @@ void TMainForm::AddFaithfulCommands(QMenu* menu) {
     AcFaithful = new QAction("&Faithful to the file", this);
     AcFaithful->setObjectName("AcFaithful");
     AcFaithful->setCheckable(true);
-    AcFaithful->setChecked(ProgramSettings().value(kFaithfulKey, false).toBool());
+    AcFaithful->setChecked(ProgramSettings()->value(kFaithfulKey, false).toBool());
     AcFaithful->setToolTip("Keep the repair within the file's own quantisation steps");
     connect(AcFaithful, &QAction::toggled, this, [this](bool on) { AcFaithfulToggled(on); });
     AcSuggest = new QAction("S&uggest settings", this);
@@ -45,7 +40,7 @@ bool TMainForm::FaithfulOn() const {
 }
 
 void TMainForm::AcFaithfulToggled(bool on) {
-    ProgramSettings().setValue(kFaithfulKey, on);
+    ProgramSettings()->setValue(kFaithfulKey, on);
     // The result window shows the choice at once.
     if (m_bImageLoaded && !m_bBusy)
         FilterClick();

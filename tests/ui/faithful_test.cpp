@@ -12,6 +12,7 @@
 #include "imaging/image.h"
 #include "ui/image_form.h"
 #include "ui/main_form.h"
+#include "ui/settings_store.h"
 #include "ui/track_bar.h"
 #include "workflow/open_picture.h"
 #include "workflow/positions.h"
@@ -21,8 +22,6 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
-#include <QSettings>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -54,19 +53,10 @@ Repaired(const QString& file, const workflow::SliderPositions& positions, bool f
 
 class FaithfulTest : public UiTest {
 protected:
-    void SetUp() override {
-        // The settings of this test alone, read afresh by every main window.
-        ASSERT_TRUE(m_settings.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        UiTest::SetUp();
-    }
-
     workflow::SliderPositions Sliders() const {
         return {MainForm->TB_RngQuant->Position(), MainForm->TB_DeRngQuant->Position(),
                 MainForm->TB_StretchContrast->Position(), MainForm->TB_NoiseAddition->Position()};
     }
-
-    QTemporaryDir m_settings;
 };
 
 TEST_F(FaithfulTest, OffAtFirstStartAndRemembered) {
@@ -74,13 +64,15 @@ TEST_F(FaithfulTest, OffAtFirstStartAndRemembered) {
     EXPECT_TRUE(MainForm->AcFaithful->isCheckable());
     EXPECT_FALSE(MainForm->AcFaithful->isChecked());
     MainForm->AcFaithful->setChecked(true);
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Quellmark", "Quellmark");
-    EXPECT_TRUE(settings.value("Repair/FaithfulToTheFile").toBool());
-    // A main window made now starts with the item on.
+    bool stored = false;
+    EXPECT_TRUE((stored = ProgramSettings()->value("Repair/FaithfulToTheFile").toBool()));
+    // The next start (whose set-up forgets everything first) with what was stored.
     TearDown();
-    UiTest::SetUp();
+    SetUpWith([stored] {
+        ProgramSettings()->setValue("Repair/FaithfulToTheFile", stored);
+        return new TMainForm;
+    });
     EXPECT_TRUE(MainForm->AcFaithful->isChecked());
-    MainForm->AcFaithful->setChecked(false);
 }
 
 TEST_F(FaithfulTest, ProcessWithTheItemOnIsTheFaithfulRepair) {
