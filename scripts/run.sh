@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release preset, makes the sample photo
-# and starts the program's main job on it.
+# and opens it in the desktop program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -8,8 +8,4 @@ bash scripts/build.sh release
 bin=build/release/bin
 sample="${TMPDIR:-/tmp}/quellmark-sample.jpg"
 "$bin/quellmark-make-sample" "$sample"
-if [ -x "$bin/quellmark" ]; then
-  exec "$bin/quellmark" "$sample"
-fi
-# Until the desktop program exists: read the sample and write it back in every format.
-exec "$bin/quellmark-demo" "$sample" "${TMPDIR:-/tmp}/quellmark-demo"
+exec "$bin/quellmark" "$sample"

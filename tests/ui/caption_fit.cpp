@@ -1,4 +1,4 @@
-#include "tests/ui/caption_fit.h"
+#include "caption_fit.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

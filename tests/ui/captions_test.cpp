@@ -2,8 +2,8 @@
 // control's own font and style against the room the control gives it. The same tests
 // run again at 1.5x and 2x scale (see CMakeLists.txt).
 
-#include "tests/ui/caption_fit.h"
-#include "tests/ui/ui_fixture.h"
+#include "caption_fit.h"
+#include "ui_fixture.h"
 
 #include "ui/image_size_dialog.h"
 #include "ui/jpg_quality_dialog.h"

@@ -2,7 +2,7 @@
 // window sizes of the examples, the drawn area, the coordinate conversions and the
 // scroll synchronisation between the two windows.
 
-#include "tests/ui/ui_fixture.h"
+#include "ui_fixture.h"
 
 #include "imaging/image.h"
 #include "ui/image_form.h"

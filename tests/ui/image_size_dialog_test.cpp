@@ -2,8 +2,8 @@
 // bounds, keystroke refusal, out-of-bounds values and their message, units with and
 // without typing, the resolution, "Stretch Image:" and the size caption.
 
-#include "tests/ui/modal_script.h"
-#include "tests/ui/ui_fixture.h"
+#include "modal_script.h"
+#include "ui_fixture.h"
 
 #include "ui/image_size_dialog.h"
 

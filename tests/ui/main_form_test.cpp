@@ -1,7 +1,7 @@
 // The main window without a picture: start-up state, tool bar, guards and their
 // messages, the slider coupling, both panel layouts, "Default" and the tiling.
 
-#include "tests/ui/ui_fixture.h"
+#include "ui_fixture.h"
 
 #include "ui/image_form.h"
 #include "ui/main_form.h"

@@ -2,8 +2,8 @@
 // taken when it opened, undo byte for byte, the progress bar, the message of "Close",
 // and the modal run from "&Median noise reduction".
 
-#include "tests/ui/modal_script.h"
-#include "tests/ui/ui_fixture.h"
+#include "modal_script.h"
+#include "ui_fixture.h"
 
 #include "imaging/image.h"
 #include "tools/median_filter.h"

@@ -1,8 +1,8 @@
 // The real message box (no test sink): its parent is the window it belongs to, it
 // stays above a window that stays on top, and it is the active window when it shows.
 
-#include "tests/ui/modal_script.h"
-#include "tests/ui/ui_fixture.h"
+#include "modal_script.h"
+#include "ui_fixture.h"
 
 #include "ui/main_form.h"
 #include "ui/median_dialog.h"

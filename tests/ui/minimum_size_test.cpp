@@ -1,7 +1,7 @@
 // The main window at its smallest: every control of the tool bar and the bottom panel
 // lies inside the window in both modes, and simple mode keeps the designed minimum.
 
-#include "tests/ui/ui_fixture.h"
+#include "ui_fixture.h"
 
 #include "ui/main_form.h"
 

@@ -3,7 +3,7 @@
 // JPEG parameters dialog) and PNG under the naming rules.
 
 #include "crafted_jpeg.h"
-#include "tests/ui/ui_fixture.h"
+#include "ui_fixture.h"
 
 #include "engine/gaussian_noise.h"
 #include "imagefiles/image_loader.h"

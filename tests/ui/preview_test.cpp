@@ -1,7 +1,7 @@
 // The live preview: the square and its frame for a 500 x 400 view, its suppression at
 // 20 %, and the timers' state machine driven by mouse and keyboard on the sliders.
 
-#include "tests/ui/ui_fixture.h"
+#include "ui_fixture.h"
 
 #include "engine/gaussian_noise.h"
 #include "engine/jpeg_fixer.h"

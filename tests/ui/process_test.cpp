@@ -1,7 +1,7 @@
 // "Process": the busy guard while events run during a repair, the state after a run
 // that fails part-way, and the progress bar moving on a 12-megapixel picture.
 
-#include "tests/ui/ui_fixture.h"
+#include "ui_fixture.h"
 
 #include "engine/gaussian_noise.h"
 #include "imaging/image.h"

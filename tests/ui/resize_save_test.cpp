@@ -2,8 +2,8 @@
 // size and pixels (the chosen kernel, or the picture unstretched on white), while the
 // result window keeps its own picture; cancelling writes nothing.
 
-#include "tests/ui/modal_script.h"
-#include "tests/ui/ui_fixture.h"
+#include "modal_script.h"
+#include "ui_fixture.h"
 
 #include "imagefiles/image_loader.h"
 #include "imaging/image.h"

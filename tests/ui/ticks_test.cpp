@@ -2,7 +2,7 @@
 // and Qt then leaves the marks out, so the sliders draw their own. Checked on the
 // pixels the sliders put on the screen.
 
-#include "tests/ui/ui_fixture.h"
+#include "ui_fixture.h"
 
 #include "ui/jpg_quality_dialog.h"
 #include "ui/main_form.h"

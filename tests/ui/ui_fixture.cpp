@@ -1,4 +1,4 @@
-#include "tests/ui/ui_fixture.h"
+#include "ui_fixture.h"
 
 #include "engine/jpeg_fixer.h"
 #include "imagefiles/image_loader.h"

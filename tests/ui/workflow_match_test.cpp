@@ -2,8 +2,8 @@
 // sliders, in simple and advanced mode, gives the picture the workflow repairs, and
 // "Save as ..." writes the bytes the workflow's save writes, for every format.
 
-#include "tests/ui/modal_script.h"
-#include "tests/ui/ui_fixture.h"
+#include "modal_script.h"
+#include "ui_fixture.h"
 
 #include "engine/gaussian_noise.h"
 #include "engine/jpeg_fixer.h"

@@ -1,6 +1,6 @@
 // Opening a file for repair: what the picture, the engine and the metadata hold after a
 // success, and that a refusal of any kind leaves the engine and the metadata as they were.
-#include "tests/workflow/workflow_fixture.h"
+#include "workflow_fixture.h"
 
 #include <cstring>
 #include <fstream>

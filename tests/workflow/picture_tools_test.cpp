@@ -1,7 +1,7 @@
 // The picture tools' preparation: the resize (the kernel chosen, nearest for pictures
 // under 4 pixels, the unstretched placement on white) and the median from a snapshot of
 // the rows, each against the kernel or filter called directly.
-#include "tests/workflow/workflow_fixture.h"
+#include "workflow_fixture.h"
 
 #include <vector>
 

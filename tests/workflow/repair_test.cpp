@@ -1,6 +1,6 @@
 // The repair against the plain engine sequence it replaces, rendered at once or from the
 // bottom up in bands, with the progress in engine steps or in permille.
-#include "tests/workflow/workflow_fixture.h"
+#include "workflow_fixture.h"
 
 #include <vector>
 

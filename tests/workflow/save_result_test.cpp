@@ -1,6 +1,6 @@
 // Saving by format: a copy and the picture itself give the same file, the file holds the
 // picture's pixels, and the JPEG carries the source's APP1 block only when asked.
-#include "tests/workflow/workflow_fixture.h"
+#include "workflow_fixture.h"
 
 #include <fstream>
 

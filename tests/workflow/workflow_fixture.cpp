@@ -1,4 +1,4 @@
-#include "tests/workflow/workflow_fixture.h"
+#include "workflow_fixture.h"
 
 #include <fstream>
 #include <sstream>
