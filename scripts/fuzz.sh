@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (the readers, the statistics read, the CLI's path) (clang, ASan + UBSan), makes the seed
-# corpus and runs each target for FUZZ_SECONDS (default 30). Any crash, leak
+# Builds the libFuzzer targets (the readers, the statistics read, the CLI's
+# path; clang, ASan + UBSan), makes the seed corpus and runs each target for
+# FUZZ_SECONDS (default 30). Any crash, leak
 # or sanitizer report fails the script; the input that caused it is kept in
 # build/fuzz/artifacts/.
 set -euo pipefail
@@ -9,7 +10,35 @@ seconds="${FUZZ_SECONDS:-30}"
 jobs="${FUZZ_BUILD_JOBS:-$(nproc)}"
 
 targets="fuzz_read_bmp fuzz_read_jpeg fuzz_read_png fuzz_read_metrics fuzz_cli_path"
-cmake --preset fuzz >/dev/null
+
+# The codec libraries carry coverage too when their sources can be had: Debian's source
+# packages of libjpeg-turbo and libpng, fetched with apt through a source list of our own
+# (the machine's apt setup is left alone) and unpacked under build/fuzz/codec-sources.
+# QUELLMARK_FUZZ_CODECS=system, or no network, fuzzes against the installed libraries.
+codecs=""
+if [ "${QUELLMARK_FUZZ_CODECS:-source}" != system ]; then
+  src=build/fuzz/codec-sources
+  if ls -d "$src"/libjpeg-turbo-* "$src"/libpng-* >/dev/null 2>&1; then
+    codecs="$(pwd)/$src"
+  else
+    apt_dir="$(pwd)/build/fuzz/apt"
+    mkdir -p "$apt_dir/lists/partial" "$src"
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+    echo "deb-src http://deb.debian.org/debian $codename main" >"$apt_dir/sources.list"
+    apt_opts=(-q -o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
+      -o Dir::State::Lists="$apt_dir/lists")
+    if apt-get "${apt_opts[@]}" update >/dev/null 2>&1 &&
+      (cd "$src" && apt-get "${apt_opts[@]}" source --download-only libjpeg-turbo libpng1.6 >/dev/null 2>&1); then
+      for archive in "$src"/libjpeg-turbo_*.orig.tar.* "$src"/libpng1.6_*.orig.tar.*; do
+        tar -xf "$archive" -C "$src"
+      done
+      codecs="$(pwd)/$src"
+    else
+      echo "fuzz: Debian's codec sources could not be fetched; the installed libraries carry no coverage"
+    fi
+  fi
+fi
+cmake --preset fuzz -DQUELLMARK_FUZZ_CODEC_SOURCES="$codecs" >/dev/null
 # shellcheck disable=SC2086
 cmake --build --preset fuzz -j "$jobs" --target make_seed_corpus $targets
 
