@@ -122,7 +122,7 @@ std::string Repair(const RepairRequest& request, PermilleFn progress, void* hand
             return faithful.Text();
     }
     if (request.Format == OutputFormat::Bmp && !request.Tools.Any()) {
-        BmpStream stream(request.Output);
+        BmpStream stream(request.Output, request.Replace);
         if (!stream.Begin(picture))
             return WriteFailure(request.Output);
         stream.WriteLines(picture, 0, picture.m_nHeight);
