@@ -66,11 +66,13 @@ std::string OpenAndRepair(const RepairRequest& request, rastra::GDIImage& pictur
     JPEG::DJpegFixer fixer;
     fixer.SetThreads(request.Threads);
     // Read as JPEG whatever the name says: the engine only repairs JPEG files, and a photo
-    // named "IMG_1.JPG~" or without extension deserves the same treatment. Only the picture
-    // tools need the working layout.
+    // named "IMG_1.JPG~" or without extension deserves the same treatment. Only the resize
+    // needs the working layout: the median treats the three channels alike and its windows
+    // are symmetric top to bottom, so it gives the same picture in the decoder's layout and
+    // spares the two conversions of every pixel.
     workflow::OpenOptions open;
     open.Format = rastra::ffJPEG;
-    open.WorkingLayout = request.Tools.Any();
+    open.WorkingLayout = request.Tools.Resize();
     open.Statistics = workflow::StatisticsRead::BesideDecoding;
     open.Budget = request.Budget;
     if (request.Faithful || request.SuggestedSliders != 0)
