@@ -1,5 +1,8 @@
 #include "cli/batch_account.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace cli {
 
 bool IsDamage(const std::string& failure) {
@@ -7,9 +10,14 @@ bool IsDamage(const std::string& failure) {
     return failure.rfind("damaged JPEG", 0) == 0;
 }
 
-std::string BatchAccount::OpenReport(const std::string& path) {
+std::string BatchAccount::OpenReport(const std::string& path,
+                                     const std::vector<std::string>& inputs) {
     if (path.empty())
         return {};
+    std::error_code ec;
+    for (const std::string& input : inputs)
+        if (path != "-" && std::filesystem::equivalent(path, input, ec))
+            return "the report " + path + " is an input file; input files are never overwritten";
     std::string why;
     if (!m_Report.Open(path, why))
         return "cannot write the report " + path + " (" + why + ")";

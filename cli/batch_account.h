@@ -15,8 +15,9 @@ bool IsDamage(const std::string& failure);
 
 class BatchAccount {
 public:
-    // "" (no report) or the path; returns "" or why the report cannot be written.
-    std::string OpenReport(const std::string& path);
+    // "" (no report) or the path; returns "" or why the report cannot be written. A path
+    // that is one of the inputs is refused: opening the report would empty it.
+    std::string OpenReport(const std::string& path, const std::vector<std::string>& inputs);
 
     // An input that was never started: skipped as done, or refused with the reason.
     void NotStarted(const std::string& input, const std::string& output, const std::string& error,

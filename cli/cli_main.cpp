@@ -70,7 +70,10 @@ int main(int argc, char** argv) {
     if (!plan.UsageError.empty())
         return UsageFailure(plan.UsageError);
     cli::BatchAccount account;
-    if (std::string problem = account.OpenReport(options.Report); !problem.empty())
+    std::vector<std::string> inputPaths;
+    for (const cli::InputFile& in : inputs.Files)
+        inputPaths.push_back(in.Path);
+    if (std::string problem = account.OpenReport(options.Report, inputPaths); !problem.empty())
         return UsageFailure(problem);
     cli::MakeOutputFolders(plan);
     cli::StandardStreams streams;

@@ -224,6 +224,13 @@ TEST_F(CliBatch, TheReportHasOneObjectPerInputWithItsStatus) {
               std::string::npos)
         << report;
     EXPECT_EQ(ReadBytes(m_Dir / "done.repaired.png"), "already here");
+
+    // "--report -" writes the objects to standard output, and only them.
+    const RunResult toStdout =
+        RunTool(QUELLMARK_CLI, {"-q", "--report", "-", "--force", ok.string()});
+    ASSERT_EQ(toStdout.Exit, 0) << toStdout.Err;
+    ASSERT_EQ(Lines(toStdout.Out).size(), 1u) << toStdout.Out;
+    EXPECT_NE(toStdout.Out.find("\"status\":\"ok\""), std::string::npos) << toStdout.Out;
 }
 
 TEST(CliJson, StringsAreEscapedAndAlwaysValidUtf8) {

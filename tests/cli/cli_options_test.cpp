@@ -105,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"-o", "-", "--report", "-", "IN"},
                   "--output - and --report - cannot both use standard output"},
         UsageCase{"MissingList", {"--files-from", "no-such-list"}, "cannot read the file list"},
+        UsageCase{"ReportOverAnInput", {"--report", "IN2", "IN", "IN2"}, "the report"},
         UsageCase{"UnwritableReport",
                   {"--report", "no-such-dir/r.jsonl", "IN"},
                   "cannot write the report no-such-dir/r.jsonl"},
