@@ -40,7 +40,7 @@ packages=(
   scdoc bash-completion parallel rsync lintian dpkg-dev file
 )
 if [ "${QUELLMARK_SETUP_EXTRA:-}" = "screenshots" ]; then
-  packages+=(xvfb x11-apps x11-utils xdotool imagemagick xauth)
+  packages+=(xvfb x11-apps x11-utils xdotool imagemagick xauth openbox)
 fi
 # scripts/quality.sh: metrics, and the photos the measurement sets are made of.
 if [ "${QUELLMARK_SETUP_EXTRA:-}" = "quality" ]; then

@@ -6,8 +6,10 @@
 #include <new>
 
 QuellmarkApplication::QuellmarkApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // No display name of its own: Qt would append it to every frame's title, and the
+    // main window's caption already begins with the program's name. Message boxes take
+    // the application name.
     setApplicationName("Quellmark");
-    setApplicationDisplayName("Quellmark");
 }
 
 bool QuellmarkApplication::notify(QObject* receiver, QEvent* event) {
