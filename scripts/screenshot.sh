@@ -125,6 +125,7 @@ sleep 0.5
 if [ -n "$tutorial" ]; then
   cp "$shots/main-window.png" "$shots/main_window.png"
   cp "$shots/live-preview.png" "$shots/preview.png"
+  click 410 "$panel" "$delay" # "Default": the sliders back at 20 and the repair again
   click 18 "$panel" # "Advanced"
   away
   shot advanced
