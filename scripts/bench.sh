@@ -7,7 +7,8 @@
 #
 # Figures: the repair at the default positions and with all sliders at 100 against djpeg,
 # the peak memory per pixel, --threads 2 against --threads 1 on one file, --jobs 2 against
-# --jobs 1 on eight files, and the engine's part of a live preview against a full run.
+# --jobs 1 on eight files, and the engine's part of a live preview against a full run. The
+# repair is the desktop's default positions without the faithful step (--no-faithful).
 # Then the same repair, the median filter and a resize on a real photo
 # (data/photos/dandelions_q30.jpg, see PROVENANCE.md there), the fastest of several runs
 # taken in turn, and the picture tools alone on one, two and eight threads.
@@ -69,7 +70,10 @@ interleaved_medians() {
 ms() { echo "$(($1 / 1000000)) ms"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-cli=("${pin[@]}" "$bin/quellmark-cli" --quiet --force -f bmp)
+# The repair the speed targets are about: the desktop's default positions, without the
+# faithful step that the command line adds by default (timed on its own further down).
+cli=("${pin[@]}" "$bin/quellmark-cli" --quiet --force -f bmp --no-faithful
+  --blotch 20 --artifacts 20 --contrast 0 --crispness 4)
 cli_default=("${cli[@]}" -o "$work/out.bmp" "$photo")
 cli_max=("${cli_default[@]}" --blotch 100 --artifacts 100 --contrast 100 --crispness 100)
 
@@ -145,6 +149,8 @@ run_real_max() { "${real_cli[@]}" --blotch 100 --artifacts 100 --contrast 100 --
 run_real_median3() { "${real_cli[@]}" --median 3; }
 run_real_median10() { "${real_cli[@]}" --median 10; }
 run_real_resize() { "${real_cli[@]}" --resize 3658x2733; }
+# The command line's own default: the suggested positions and the faithful step.
+run_real_cli_default() { "${pin[@]}" "$bin/quellmark-cli" --quiet --force -f bmp -o "$work/real.bmp" "$real"; }
 runs=7
 {
   read -r real_djpeg_ns
@@ -153,8 +159,9 @@ runs=7
   read -r real_median3_ns
   read -r real_median10_ns
   read -r real_resize_ns
+  read -r real_cli_default_ns
 } < <(interleaved_fastest run_real_djpeg run_real_default run_real_max run_real_median3 \
-  run_real_median10 run_real_resize)
+  run_real_median10 run_real_resize run_real_cli_default)
 
 echo
 echo "real photo: $real (4000 x 2988, quality 30), saved as BMP; fastest of $runs runs each, taken in turn, pinned to $BENCH_CPUS"
@@ -164,12 +171,13 @@ echo "quellmark-cli, all sliders 100:      $(ms "$real_max_ns")  ratio to djpeg 
 echo "quellmark-cli --median 3:            $(ms "$real_median3_ns")  ratio to djpeg $(ratio "$real_median3_ns" "$real_djpeg_ns")  (target <= 6, repair included)"
 echo "quellmark-cli --median 10:           $(ms "$real_median10_ns")  ratio to djpeg $(ratio "$real_median10_ns" "$real_djpeg_ns")  (target <= 12, repair included)"
 echo "quellmark-cli --resize 3658x2733:    $(ms "$real_resize_ns")  ratio to djpeg $(ratio "$real_resize_ns" "$real_djpeg_ns")  (bicubic to 10 MP, repair included)"
+echo "quellmark-cli, its own default:      $(ms "$real_cli_default_ns")  ratio to djpeg $(ratio "$real_cli_default_ns" "$real_djpeg_ns")  (suggested positions, faithful step)"
 if [ -x /usr/bin/time ]; then
   for extra in "" "--median 10"; do
     # shellcheck disable=SC2086
     kib=$( { /usr/bin/time -f %M "${real_cli[@]}" $extra >/dev/null; } 2>&1 | tail -n 1)
     label="peak memory${extra:+, $extra}:"
-    echo "$(printf '%-37s' "$label")$((kib * 1024)) bytes = $(ratio $((kib * 1024)) $((4000 * 2988))) bytes per pixel  (target <= 11, the median adds <= 3)"
+    echo "$(printf '%-37s' "$label")$((kib * 1024)) bytes = $(ratio $((kib * 1024)) $((4000 * 2988))) bytes per pixel  (target <= 11 without the faithful step; the median adds <= 3)"
   done
 fi
 
