@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "engine/jpeg_fixer.h"
 #include "imagefiles/image_loader.h"
@@ -55,10 +54,7 @@ RunResult RunTool(const std::string& program, const std::vector<std::string>& ar
 }
 
 std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return testkit::ReadFileString(file.string());
 }
 
 void WriteBytes(const fs::path& file, const std::string& bytes) {

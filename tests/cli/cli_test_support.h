@@ -12,6 +12,7 @@
 
 #include "imagefiles/byte_buffer.h"
 #include "imaging/image.h"
+#include "testkit/file_bytes.h"
 #include "testkit/picture_compare.h"
 #include "testkit/temp_folder.h"
 

@@ -12,5 +12,7 @@ using Bytes = std::vector<unsigned char>;
 void WriteFile(const std::string& path, const Bytes& bytes);
 // Empty when the file cannot be read.
 Bytes ReadFile(const std::string& path);
+// The same bytes in a string, for tests that compare them with text or search them.
+std::string ReadFileString(const std::string& path);
 
 } // namespace testkit

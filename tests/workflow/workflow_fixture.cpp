@@ -1,12 +1,10 @@
 #include "workflow_fixture.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/gaussian_noise.h"
 #include "engine/jpeg_fixer.h"
 #include "engine/parameters.h"
 #include "imagefiles/image_loader.h"
+#include "testkit/file_bytes.h"
 #include "testkit/jpeg_encoding.h"
 #include "testkit/test_pictures.h"
 
@@ -24,10 +22,7 @@ Picture Pattern(int width, int height, int format, int orientation) {
 }
 
 std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return testkit::ReadFileString(file.string());
 }
 
 Picture PlainRepair(const fs::path& jpeg, const workflow::SliderPositions& p, std::uint32_t seed) {
