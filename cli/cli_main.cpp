@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
         r.Seed = options.Seed;
         r.Quality = options.Quality;
         r.KeepExif = options.KeepExif;
+        r.Strip = options.Strip;
+        r.PngCompression = options.PngCompression;
         r.Tools = options.Tools;
         r.Replace = options.Force ? rastra::Replace::Yes : rastra::Replace::No;
         requests.push_back(std::move(r));

@@ -36,9 +36,11 @@ struct Options {
     OutputFormat Format = OutputFormat::Unset;
     int Quality = 100;
     bool KeepExif = true;
-    int Jobs = 0;          // 0: one per processor this process may run on
-    int Threads = 0;       // per file; 0: the processors shared out among the files run at once
-    int MaxMegapixels = 0; // 0: no limit but the repair's memory
+    bool Strip = false;     // no metadata at all in the outputs
+    int PngCompression = 6; // 0 (fastest) .. 9 (smallest)
+    int Jobs = 0;           // 0: one per processor this process may run on
+    int Threads = 0;        // per file; 0: the processors shared out among the files run at once
+    int MaxMegapixels = 0;  // 0: no limit but the repair's memory
     bool Force = false;
     bool Quiet = false;
     ImageTools Tools;

@@ -1,5 +1,6 @@
 #include "cli/repair_file.h"
 
+#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -142,11 +143,21 @@ std::string Repair(const RepairRequest& request, PermilleFn progress, void* hand
     save.KeepExif = request.KeepExif;
     save.Replace = request.Replace;
     save.Threads = request.Threads;
+    save.PngCompression = request.PngCompression;
+    save.Metadata = request.Strip ? workflow::Carried::Nothing : workflow::Carried::Everything;
+    save.Resized = request.Tools.ResizeWidth > 0 && request.Tools.ResizeHeight > 0;
+    save.GreyStaysGrey = true;
+    std::vector<std::string> leftOut;
+    save.LeftOut = &leftOut;
     // The batch needs the result no more: it is converted for its format in place.
     if (const workflow::Status saved =
             workflow::SaveInPlace(request.Output, picture, metadata, save);
         !saved)
         return saved.Text();
+    // A malformed block never stops the repair: the file goes without it, and says so.
+    for (const std::string& block : leftOut)
+        std::fprintf(stderr, "quellmark-cli: %s: warning: malformed %s left out\n",
+                     request.Input.c_str(), block.c_str());
     return damage;
 }
 

@@ -90,6 +90,7 @@ Status OpenForRepair(const std::string& file, const OpenOptions& options, JPEG::
     }
     Metadata opened;
     loader.GetApp1(opened.App1);
+    opened.Source = loader.Metadata();
     metadata = std::move(opened);
     // Repaired as far as it decoded, but reported: the lines after the damage are guesses
     // of the decoder's.

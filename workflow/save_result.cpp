@@ -3,6 +3,7 @@
 #include "imagefiles/image_loader.h"
 #include "imagefiles/write_failure.h"
 #include "imaging/image.h"
+#include "workflow/save_metadata.h"
 
 namespace workflow {
 namespace {
@@ -30,18 +31,25 @@ bool Write(const std::string& file, rastra::GDIImage& picture, const Metadata& m
     loader.SetReplace(options.Replace);
     if (!picture.ConvertFormat(rastra::ifRGB))
         return false;
-    if (options.Format == FileType::Jpg) {
-        loader.SetApp1(metadata.App1);
-        return loader.Save(file, picture, rastra::ffJPEG, options.Quality,
-                           options.KeepExif && metadata.HasExif());
-    }
-    if (!picture.ChangeOrientation(rastra::orBottomUp))
+    std::vector<std::string> leftOut;
+    OutputMetadata carried =
+        ChooseMetadata(metadata, options, picture.m_nWidth, picture.m_nHeight, leftOut);
+    if (options.LeftOut != nullptr)
+        options.LeftOut->insert(options.LeftOut->end(), leftOut.begin(), leftOut.end());
+    loader.SetOutputMetadata(std::move(carried.Jpeg), std::move(carried.Png));
+    // A grey photo stays grey: a third of the data, and no colour a viewer could invent.
+    rastra::GDIImage grey;
+    const bool asGrey = options.GreyStaysGrey && metadata.Source.grey && GreyCopy(picture, grey);
+    rastra::GDIImage& written = asGrey ? grey : picture;
+    if (options.Format == FileType::Jpg)
+        return loader.Save(file, written, rastra::ffJPEG, options.Quality, false);
+    if (!written.ChangeOrientation(rastra::orBottomUp))
         return false;
     rastra::PngWriteSettings png;
     png.compression = options.PngCompression;
     png.threads = options.Threads;
     loader.SetPngSettings(png);
-    return loader.Save(file, picture, rastra::ffPNG, 100, false);
+    return loader.Save(file, written, rastra::ffPNG, 100, false);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "imagefiles/png_encoder.h"
 #include "imagefiles/safe_write.h"
@@ -17,6 +18,16 @@ namespace workflow {
 
 enum class FileType { Bmp, Jpg, Png };
 
+// What of the source's metadata a JPEG or PNG file carries.
+enum class Carried {
+    // The first APP1 block (JPEG only, when KeepExif) and the colour profile: the desktop.
+    Exif1AndProfile,
+    // Every APP1 in file order (the EXIF one when KeepExif), the profile, IPTC and
+    // comments; PNG gets the profile, the EXIF block and the XMP packet: the batch.
+    Everything,
+    Nothing,
+};
+
 struct SaveOptions {
     FileType Format = FileType::Png;
     int Quality = 100;    // JPEG only, 1..100
@@ -26,6 +37,15 @@ struct SaveOptions {
     // Whether a file that exists at the target when it is written is replaced; without,
     // the save fails with "FILE exists" and that file stays.
     rastra::Replace Replace = rastra::Replace::No;
+    Carried Metadata = Carried::Exif1AndProfile;
+    // The picture was resized from the source's size: its EXIF block gets the new pixel
+    // dimensions and loses the thumbnail (Everything only).
+    bool Resized = false;
+    // A picture that is exactly grey from a grey source is written grey (one-component
+    // JPEG, 8-bit grey PNG).
+    bool GreyStaysGrey = false;
+    // Receives the names of malformed blocks left out ("ICC profile", ...); may be null.
+    std::vector<std::string>* LeftOut = nullptr;
 };
 
 // Saves the picture (3 bytes per pixel, either layout), converting it in place to the

@@ -169,7 +169,7 @@ TEST(CliParse, GroupedAbbreviatedAndAttachedSpellingsMeanTheSame) {
         {{"--qual", "90", "a.jpg"}, {"--quality=90", "a.jpg"}},
         {{"--median=2", "--median-s", "round", "a.jpg"},
          {"--median", "2", "--median-shape=round", "a.jpg"}},
-        {{"--str", "50", "-o", "x.png", "a.jpg"}, {"a.jpg", "--output=x.png", "-s50"}},
+        {{"--stre", "50", "-o", "x.png", "a.jpg"}, {"a.jpg", "--output=x.png", "-s50"}},
         {{"--no-e", "--thr", "3", "a.jpg"}, {"--no-exif", "--threads", "3", "a.jpg"}},
         {{"-V", "--bogus"}, {"--version"}},
     };
