@@ -18,6 +18,25 @@
 namespace cli {
 namespace {
 
+// A part of the file's progress: the permille of one step mapped into [From, To].
+struct ProgressShare {
+    PermilleFn Outer = nullptr;
+    void* Handle = nullptr;
+    int From = 0, To = 1000;
+
+    static void Report(void* self, int permille) {
+        const auto* share = static_cast<const ProgressShare*>(self);
+        if (share->Outer != nullptr)
+            share->Outer(share->Handle, share->From + permille * (share->To - share->From) / 1000);
+    }
+};
+
+// The share of the repair in a file's progress, the rest is the writing: a PNG file's
+// compression takes about as long as the repair, the other formats little.
+int RepairShare(OutputFormat format, bool streamed) {
+    return streamed ? 1000 : format == OutputFormat::Png ? 500 : 900;
+}
+
 std::string WriteFailure(const std::string& output) {
     return rastra::DescribeWriteFailure(output);
 }
@@ -87,8 +106,11 @@ std::string OpenAndRepair(const RepairRequest& request, rastra::GDIImage& pictur
     workflow::RepairSettings settings;
     settings.Positions = WithSuggestions(request, coefficients);
     settings.Seed = request.Seed;
-    settings.Permille = progress;
-    settings.ProgressHandle = handle;
+    // The bar counts the writing too: the repair fills only its share of it.
+    const bool streamed = request.Format == OutputFormat::Bmp && !request.Tools.Any();
+    ProgressShare repairing{progress, handle, 0, RepairShare(request.Format, streamed)};
+    settings.Permille = &ProgressShare::Report;
+    settings.ProgressHandle = &repairing;
 
     // A BMP file with no picture tool after the repair is written while the picture renders.
     if (request.Format != OutputFormat::Bmp || request.Tools.Any() || request.Faithful)
@@ -149,11 +171,15 @@ std::string Repair(const RepairRequest& request, PermilleFn progress, void* hand
     save.GreyStaysGrey = true;
     std::vector<std::string> leftOut;
     save.LeftOut = &leftOut;
+    ProgressShare writing{progress, handle, RepairShare(request.Format, false), 1000};
+    save.Progress = &ProgressShare::Report;
+    save.ProgressHandle = &writing;
     // The batch needs the result no more: it is converted for its format in place.
     if (const workflow::Status saved =
             workflow::SaveInPlace(request.Output, picture, metadata, save);
         !saved)
         return saved.Text();
+    ProgressShare::Report(&writing, 1000);
     // A malformed block never stops the repair: the file goes without it, and says so.
     for (const std::string& block : leftOut)
         std::fprintf(stderr, "quellmark-cli: %s: warning: malformed %s left out\n",

@@ -7,6 +7,7 @@
 #include "engine/file_coefficients.h"
 #include "engine/jpeg_fixer.h"
 #include "imagefiles/byte_buffer.h"
+#include "imagefiles/picture_metadata.h"
 #include "ui/message_box.h"
 #include "ui/pic_dialog.h"
 
@@ -121,6 +122,8 @@ public:
     QAction* AcFaithful = nullptr;
     QAction* AcSuggest = nullptr;
     rastra::ByteBuffer m_vExif;
+    // The opened file's colour profile and other blocks; saves carry the profile.
+    rastra::PictureMetadata m_SourceMetadata;
     bool m_bBusy = false;
     bool m_bImageLoaded = false;
     bool m_bAutoTile = false;

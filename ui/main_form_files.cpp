@@ -4,17 +4,21 @@
 
 #include <utility>
 
+#include "engine/thread_team.h"
 #include "imagefiles/write_failure.h"
 #include "imaging/image.h"
 #include "ui/image_form.h"
 #include "ui/jpg_quality_dialog.h"
+#include "ui/progress_bar.h"
 #include "ui/save_name.h"
 #include "ui/wait_cursor.h"
 #include "workflow/open_picture.h"
 #include "workflow/save_result.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSlider>
 
@@ -42,6 +46,34 @@ void TMainForm::AcOpenExecute() {
     OpenFile(OpenPicDlg.FileName);
 }
 
+namespace {
+
+// Shows a save's progress on the bar once it has taken longer than a glance.
+struct SaveProgress {
+    TProgressBar* Bar;
+    QElapsedTimer Clock;
+    bool Shown = false;
+
+    explicit SaveProgress(TProgressBar* bar) : Bar(bar) { Clock.start(); }
+    static void Report(void* handle, int permille) {
+        auto* p = static_cast<SaveProgress*>(handle);
+        if (!p->Shown && p->Clock.elapsed() > 300 && p->Bar != nullptr) {
+            p->Bar->SetMax(1000);
+            p->Bar->setValue(0);
+            p->Bar->show();
+            p->Shown = true;
+        }
+        if (p->Shown)
+            p->Bar->SetPosition(permille);
+    }
+    void Done() {
+        if (Shown)
+            Bar->hide();
+    }
+};
+
+} // namespace
+
 void TMainForm::OpenFile(const QString& fileName) {
     if (m_bBusy)
         return;
@@ -68,6 +100,7 @@ void TMainForm::OpenFile(const QString& fileName) {
     }
     m_vExif = metadata.App1;
     m_Coefficients = std::move(coefficients);
+    m_SourceMetadata = metadata.Source;
 
     TrgImgForm->DisablePaint();
     SrcImgForm->DisablePaint();
@@ -131,6 +164,10 @@ void TMainForm::SaveImage(const rastra::GDIImage& picture) {
                                           : workflow::FileType::Png;
     workflow::Metadata metadata;
     metadata.App1 = m_vExif;
+    metadata.Source = m_SourceMetadata;
+    // The fast writer at its smallest setting: files no larger than zlib's best.
+    options.PngCompression = rastra::kPngCompressionSmallest;
+    options.Threads = JPEG::AvailableProcessors();
     if (options.Format == workflow::FileType::Jpg) {
         const bool haveExif = metadata.HasExif();
         JPGQuality->PrepareExifBox(haveExif);
@@ -143,7 +180,14 @@ void TMainForm::SaveImage(const rastra::GDIImage& picture) {
         options.Quality = JPGQuality->QualityBar->value();
         options.KeepExif = JPGQuality->chkPreserveEXIF->isChecked();
     }
+    // The closed dialogs' place is painted again before the writing starts, and a long
+    // write shows its progress on the result window's bar.
+    QCoreApplication::processEvents();
+    SaveProgress progress{TrgImgForm->TeProgressBar1};
+    options.Progress = &SaveProgress::Report;
+    options.ProgressHandle = &progress;
     const bool written = workflow::SaveCopy(FileSystemName(name), picture, metadata, options).Ok();
+    progress.Done();
     cursor.Restore();
 
     SavePicDlg.FileName = target.absolutePath() + '/' + target.completeBaseName();

@@ -48,6 +48,8 @@ bool Write(const std::string& file, rastra::GDIImage& picture, const Metadata& m
     rastra::PngWriteSettings png;
     png.compression = options.PngCompression;
     png.threads = options.Threads;
+    png.progress = options.Progress;
+    png.progressHandle = options.ProgressHandle;
     loader.SetPngSettings(png);
     return loader.Save(file, written, rastra::ffPNG, 100, false);
 }

@@ -44,6 +44,9 @@ struct SaveOptions {
     // A picture that is exactly grey from a grey source is written grey (one-component
     // JPEG, 8-bit grey PNG).
     bool GreyStaysGrey = false;
+    // PNG only: the share of the compression done, 0..1000, on the calling thread.
+    rastra::DeflateProgressFn Progress = nullptr;
+    void* ProgressHandle = nullptr;
     // Receives the names of malformed blocks left out ("ICC profile", ...); may be null.
     std::vector<std::string>* LeftOut = nullptr;
 };

@@ -19,21 +19,15 @@ namespace {
 using testkit::Bytes;
 using Marker = testkit::JpegMarker;
 
-// The segments between the JFIF header and the first table, as (marker, payload).
+using testkit::AncillaryChunkTypes;
+using Chunk = testkit::PngChunk;
+
 std::vector<Marker> JpegMetadata(const Bytes& file) {
-    std::vector<Marker> found;
-    std::size_t pos = 2; // after SOI
-    while (pos + 4 <= file.size() && file[pos] == 0xFF) {
-        const int marker = file[pos + 1];
-        const std::size_t length = static_cast<std::size_t>(file[pos + 2] << 8 | file[pos + 3]);
-        if (marker == 0xDA || pos + 2 + length > file.size())
-            break;
-        if ((marker >= 0xE1 && marker <= 0xEF) || marker == 0xFE)
-            found.push_back(
-                {marker, Bytes(file.begin() + pos + 4, file.begin() + pos + 2 + length)});
-        pos += 2 + length;
-    }
-    return found;
+    return testkit::MetadataSegments(file);
+}
+
+std::vector<Chunk> PngChunks(const Bytes& file) {
+    return testkit::PngChunkList(file);
 }
 
 // The frame's component count.
@@ -44,31 +38,6 @@ int JpegComponents(const Bytes& file) {
         pos += 2 + static_cast<std::size_t>(file[pos + 2] << 8 | file[pos + 3]);
     }
     return -1;
-}
-
-struct Chunk {
-    std::string type;
-    Bytes data;
-};
-std::vector<Chunk> PngChunks(const Bytes& file) {
-    std::vector<Chunk> chunks;
-    for (std::size_t pos = 8; pos + 12 <= file.size();) {
-        const std::size_t length = static_cast<std::size_t>(file[pos]) << 24 |
-                                   static_cast<std::size_t>(file[pos + 1]) << 16 |
-                                   static_cast<std::size_t>(file[pos + 2]) << 8 | file[pos + 3];
-        chunks.push_back({std::string(file.begin() + pos + 4, file.begin() + pos + 8),
-                          Bytes(file.begin() + pos + 8, file.begin() + pos + 8 + length)});
-        pos += 12 + length;
-    }
-    return chunks;
-}
-
-std::vector<std::string> AncillaryTypes(const Bytes& png) {
-    std::vector<std::string> types;
-    for (const Chunk& c : PngChunks(png))
-        if (c.type != "IHDR" && c.type != "IDAT" && c.type != "IEND")
-            types.push_back(c.type);
-    return types;
 }
 
 bool Same(const std::vector<Marker>& a, const std::vector<Marker>& b) {
@@ -129,7 +98,7 @@ TEST_F(CliMetadata, OutputsCarryWhatTheSwitchesLeave) {
             ASSERT_EQ(Repair(in, jpg, args).Exit, 0);
             EXPECT_TRUE(Same(JpegMetadata(testkit::ReadFile(jpg.string())), m.jpeg));
             ASSERT_EQ(Repair(in, png, args).Exit, 0);
-            EXPECT_EQ(AncillaryTypes(testkit::ReadFile(png.string())), m.png);
+            EXPECT_EQ(AncillaryChunkTypes(testkit::ReadFile(png.string())), m.png);
         }
     }
 }

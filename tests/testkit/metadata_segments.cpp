@@ -139,4 +139,43 @@ ExifFacts ReadExifFacts(const Bytes& payload) {
     return facts;
 }
 
+std::vector<JpegMarker> MetadataSegments(const Bytes& file) {
+    std::vector<JpegMarker> found;
+    std::size_t pos = 2; // after SOI
+    while (pos + 4 <= file.size() && file[pos] == 0xFF) {
+        const int marker = file[pos + 1];
+        const std::size_t length = static_cast<std::size_t>(file[pos + 2] << 8 | file[pos + 3]);
+        if (marker == 0xDA || pos + 2 + length > file.size())
+            break;
+        if ((marker >= 0xE1 && marker <= 0xEF) || marker == 0xFE)
+            found.push_back(
+                {marker, Bytes(file.begin() + pos + 4, file.begin() + pos + 2 + length)});
+        pos += 2 + length;
+    }
+    return found;
+}
+
+std::vector<PngChunk> PngChunkList(const Bytes& file) {
+    std::vector<PngChunk> chunks;
+    for (std::size_t pos = 8; pos + 12 <= file.size();) {
+        const std::size_t length = static_cast<std::size_t>(file[pos]) << 24 |
+                                   static_cast<std::size_t>(file[pos + 1]) << 16 |
+                                   static_cast<std::size_t>(file[pos + 2]) << 8 | file[pos + 3];
+        if (pos + 12 + length > file.size())
+            break;
+        chunks.push_back({std::string(file.begin() + pos + 4, file.begin() + pos + 8),
+                          Bytes(file.begin() + pos + 8, file.begin() + pos + 8 + length)});
+        pos += 12 + length;
+    }
+    return chunks;
+}
+
+std::vector<std::string> AncillaryChunkTypes(const Bytes& file) {
+    std::vector<std::string> types;
+    for (const PngChunk& c : PngChunkList(file))
+        if (c.type != "IHDR" && c.type != "IDAT" && c.type != "IEND")
+            types.push_back(c.type);
+    return types;
+}
+
 } // namespace testkit

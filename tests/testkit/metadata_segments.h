@@ -3,6 +3,7 @@
 // packet, an ICC profile cut into APP2 chunks, an IPTC block and a comment.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "testkit/jpeg_encoding.h"
@@ -28,5 +29,16 @@ struct ExifFacts {
     unsigned thumbnailBytes = 0;
 };
 ExifFacts ReadExifFacts(const Bytes& payload);
+
+// The segments of a JPEG file between its JFIF header and its first table (APPn, COM).
+std::vector<JpegMarker> MetadataSegments(const Bytes& file);
+
+struct PngChunk {
+    std::string type;
+    Bytes data;
+};
+std::vector<PngChunk> PngChunkList(const Bytes& file);
+// The types of a PNG file's chunks other than IHDR, IDAT and IEND, in order.
+std::vector<std::string> AncillaryChunkTypes(const Bytes& file);
 
 } // namespace testkit

@@ -145,6 +145,8 @@ TEST_F(WorkflowMatchTest, SaveAsWritesTheWorkflowsBytesForEveryFormat) {
         options.Format = c.type;
         options.Quality = c.quality;
         options.KeepExif = c.keepExif;
+        // The desktop writes PNG files at the smallest setting.
+        options.PngCompression = rastra::kPngCompressionSmallest;
         const QString mine = Path(QString("workflow-") + c.name);
         ASSERT_TRUE(
             workflow::SaveCopy(Native(mine), expected->Picture, expected->Metadata, options));
