@@ -197,3 +197,27 @@ for setting in "1 pinned" "2 pinned" "8 free"; do
   echo "  $1 thread(s), ${2/free/unpinned}: $(echo "$out" | awk -v d="$real_djpeg_ns" '{ printf "%s %s ms (%.2f x djpeg)  ", $1, $2, $2 * 1e6 / d }')"
 done
 echo "  (target: bicubic at most 1 x djpeg on two processors)"
+
+# --- PNG output ------------------------------------------------------------------------
+# The PNG writer against the BMP output of the same repair, on the two pinned processors,
+# and its file against what libpng makes of the same pixels at zlib's level 9.
+run_real_bmp() { "${pin[@]}" "$bin/quellmark-cli" --quiet --force -f bmp -o "$work/real.bmp" "$real"; }
+run_real_png() { "${pin[@]}" "$bin/quellmark-cli" --quiet --force -f png -o "$work/real.png" "$real"; }
+run_real_png9() {
+  "${pin[@]}" "$bin/quellmark-cli" --quiet --force -f png --png-compression 9 -o "$work/real9.png" "$real"
+}
+runs=5
+{
+  read -r real_bmp_ns
+  read -r real_png_ns
+} < <(interleaved_fastest run_real_bmp run_real_png)
+runs=1
+read -r real_png9_ns < <(interleaved_fastest run_real_png9)
+png_bytes=$(stat -c %s "$work/real.png")
+png9_bytes=$(stat -c %s "$work/real9.png")
+reference_bytes=$("$bin/quellmark-png-reference" "$work/real.png")
+echo
+echo "PNG output of the real photo (fastest of 5, pinned to $BENCH_CPUS):"
+echo "quellmark-cli -f png (setting 6):    $(ms "$real_png_ns")  ratio to -f bmp ($(ms "$real_bmp_ns")) $(ratio "$real_png_ns" "$real_bmp_ns")  (target <= 3)"
+echo "  size $png_bytes bytes, against libpng level 9 of the same pixels $reference_bytes: $(ratio "$png_bytes" "$reference_bytes")  (target <= 1.02)"
+echo "--png-compression 9 (one run):       $(ms "$real_png9_ns")  size $png9_bytes bytes: $(ratio "$png9_bytes" "$reference_bytes") of libpng level 9  (target <= 1)"
