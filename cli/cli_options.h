@@ -37,7 +37,7 @@ struct Options {
     int Quality = 100;
     bool KeepExif = true;
     bool Strip = false;     // no metadata at all in the outputs
-    int PngCompression = 6; // 0 (fastest) .. 9 (smallest)
+    int PngCompression = 7; // 0 (fastest) .. 9 (smallest); the writer's default
     int Jobs = 0;           // 0: one per processor this process may run on
     int Threads = 0;        // per file; 0: the processors shared out among the files run at once
     int MaxMegapixels = 0;  // 0: no limit but the repair's memory

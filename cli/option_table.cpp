@@ -162,7 +162,7 @@ const OptionRow kRows[] = {
      "carry none of the source's metadata (EXIF, XMP, colour\nprofile, IPTC, comments)",
      [](O& o, V) { return Flag(o.Strip, true); }},
     {"png-compression", 0, "N", S::Output,
-     "PNG compression 0 (fastest) .. 9 (smallest, smaller than\nzlib's best); default 6",
+     "PNG compression 0 (fastest) .. 9 (smallest, smaller than\nzlib's best); default 7",
      [](O& o, V v) { return Integer(o.PngCompression, v, 0, 9); }},
     {"force", 0, nullptr, S::Output, "overwrite existing output files (input files never)",
      [](O& o, V) { return Flag(o.Force, true); }},

@@ -26,7 +26,7 @@ struct RepairRequest {
     int Quality = 100;
     bool KeepExif = true;
     bool Strip = false;           // no metadata at all
-    int PngCompression = 6;       // 0 (fastest) .. 9 (smallest)
+    int PngCompression = 7;       // 0 (fastest) .. 9 (smallest)
     ImageTools Tools;             // applied to the repaired picture before it is saved
     int Threads = 1;              // threads of the engine for this file
     rastra::PictureBudget Budget; // pictures beyond it are refused before they are decoded

@@ -19,7 +19,7 @@ namespace rastra {
 // Compression settings: 0 stores (fastest), 9 is the smallest the compressor
 // makes (smaller than zlib at level 9 with libpng's adaptive filters).
 inline constexpr int kPngCompressionFastest = 0;
-inline constexpr int kPngCompressionDefault = 6;
+inline constexpr int kPngCompressionDefault = 7;
 inline constexpr int kPngCompressionSmallest = 9;
 
 struct PngWriteSettings {

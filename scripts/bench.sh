@@ -218,6 +218,6 @@ png9_bytes=$(stat -c %s "$work/real9.png")
 reference_bytes=$("$bin/quellmark-png-reference" "$work/real.png")
 echo
 echo "PNG output of the real photo (fastest of 5, pinned to $BENCH_CPUS):"
-echo "quellmark-cli -f png (setting 6):    $(ms "$real_png_ns")  ratio to -f bmp ($(ms "$real_bmp_ns")) $(ratio "$real_png_ns" "$real_bmp_ns")  (target <= 3)"
+echo "quellmark-cli -f png (default 7):    $(ms "$real_png_ns")  ratio to -f bmp ($(ms "$real_bmp_ns")) $(ratio "$real_png_ns" "$real_bmp_ns")  (target <= 3)"
 echo "  size $png_bytes bytes, against libpng level 9 of the same pixels $reference_bytes: $(ratio "$png_bytes" "$reference_bytes")  (target <= 1.02)"
 echo "--png-compression 9 (one run):       $(ms "$real_png9_ns")  size $png9_bytes bytes: $(ratio "$png9_bytes" "$reference_bytes") of libpng level 9  (target <= 1)"
