@@ -77,6 +77,9 @@ TEST_F(FaithfulTest, OffAtFirstStartAndRemembered) {
 
 TEST_F(FaithfulTest, ProcessWithTheItemOnIsTheFaithfulRepair) {
     const QString file = MakeJpeg("scene.jpg", 83, 61);
+    // Opening repairs at once and draws the grain from the generator's state, which the
+    // tests before this one in the same process have moved on.
+    Randomizer::SetUniformState(1);
     OpenThroughDialog(file);
     ASSERT_TRUE(MainForm->m_bImageLoaded);
     // Opening repaired at the defaults as the specification says.
