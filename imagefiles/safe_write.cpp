@@ -104,18 +104,27 @@ bool SafeWrite::Begin() {
         (slash == std::string::npos ? m_sTarget : m_sTarget.substr(slash + 1)).substr(0, 200);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = dir + "." + base + "." + RandomSuffix();
+        struct stat taken {};
+        if (lstat(candidate.c_str(), &taken) == 0) {
+            continue; // someone's file: never noted, so no handler can remove it
+        }
+        // The name is noted before the file exists: a signal, or a parent told of the name,
+        // that stops this process between the two steps finds at most a name to remove,
+        // never a file that nobody knows of.
+        NoteTempFile(candidate);
         // 0666 lets the umask decide the bits of a new file, as fopen would.
         // O_EXCL with O_CREAT never follows a symbolic link at the name.
         const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             m_nFd = fd;
             m_sTemp = std::move(candidate);
-            NoteTempFile(m_sTemp);
             errno = 0;
             return true;
         }
-        if (errno != EEXIST) {
-            return Fail(errno);
+        const int reason = errno;
+        ForgetTempFile(candidate);
+        if (reason != EEXIST) {
+            return Fail(reason);
         }
     }
     return Fail(EAGAIN); // a hundred names taken: not the target's existing
