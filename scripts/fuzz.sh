@@ -22,13 +22,25 @@ if [ "${QUELLMARK_FUZZ_CODECS:-source}" != system ]; then
     codecs="$(pwd)/$src"
   else
     apt_dir="$(pwd)/build/fuzz/apt"
-    mkdir -p "$apt_dir/lists/partial" "$src"
-    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-    echo "deb-src http://deb.debian.org/debian $codename main" >"$apt_dir/sources.list"
-    apt_opts=(-q -o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
-      -o Dir::State::Lists="$apt_dir/lists")
-    if apt-get "${apt_opts[@]}" update >/dev/null 2>&1 &&
-      (cd "$src" && apt-get "${apt_opts[@]}" source --download-only libjpeg-turbo libpng1.6 >/dev/null 2>&1); then
+    mkdir -p "$apt_dir/lists/partial" "$apt_dir/sources.list.d" "$src"
+    # The source entries are the machine's own package sources, read as source lists:
+    # one-line entries "deb ..." become "deb-src ...", and deb822 files change their Types.
+    : >"$apt_dir/sources.list"
+    for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+      [ -f "$list" ] && sed -n 's/^deb[[:space:]]\+/deb-src /p' "$list" >>"$apt_dir/sources.list"
+    done
+    for sources in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$sources" ] && sed 's/^Types:.*/Types: deb-src/' "$sources" >"$apt_dir/sources.list.d/${sources##*/}"
+    done
+    apt_opts=(-q -o Dir::Etc::SourceList="$apt_dir/sources.list"
+      -o Dir::Etc::SourceParts="$apt_dir/sources.list.d" -o Dir::State::Lists="$apt_dir/lists")
+    # A source without source packages only warns here; what counts is whether the two
+    # packages below can be had.
+    apt-get "${apt_opts[@]}" update >/dev/null 2>&1 || true
+    # Only the upstream archives are used, so a Debian revision whose own files a source
+    # does not serve (a security update's, say) does not matter.
+    (cd "$src" && apt-get "${apt_opts[@]}" source --download-only libjpeg-turbo libpng1.6 >/dev/null 2>&1) || true
+    if ls "$src"/libjpeg-turbo_*.orig.tar.* "$src"/libpng1.6_*.orig.tar.* >/dev/null 2>&1; then
       for archive in "$src"/libjpeg-turbo_*.orig.tar.* "$src"/libpng1.6_*.orig.tar.*; do
         tar -xf "$archive" -C "$src"
       done
