@@ -82,7 +82,7 @@ TEST_F(FaithfulTest, ProcessWithTheItemOnIsTheFaithfulRepair) {
     Randomizer::SetUniformState(1);
     OpenThroughDialog(file);
     ASSERT_TRUE(MainForm->m_bImageLoaded);
-    // Opening repaired at the defaults as the specification says.
+    // Opening repairs at once at the program's default positions.
     const workflow::SliderPositions defaults = workflow::kDefaultPositions;
     EXPECT_TRUE(SamePixels(*TrgImgForm->m_pImage, *Repaired(file, defaults, false)));
 
