@@ -34,6 +34,11 @@ namespace {
 // threads' float planes of a 12-megapixel picture stay near a byte a pixel.
 constexpr int kBandMcuRows = 8;
 
+// What the threads' band buffers may take together, per pixel of the picture: while the
+// step runs the caller holds the picture and the file's coefficients (about 6 bytes a
+// pixel), so with this the whole stays near 12 bytes a pixel.
+constexpr std::size_t kScratchBytesPerPixel = 6;
+
 // Memory a band reuses, left uninitialised: every value is written before it is read.
 template <typename T> class Scratch {
 public:
@@ -430,6 +435,27 @@ struct BandScratch {
     Scratch<int> indices;
 };
 
+// About what one thread's BandScratch grows to for a band of the given MCU rows.
+std::size_t BandScratchBytes(const FileCoefficients& file, const Job& job, int mcuRows) {
+    const bool guided = file.Components() == 3 && job.guidedRadius > 0;
+    const std::size_t width =
+        static_cast<std::size_t>(job.mcuCol1 - job.mcuCol0 + 2 * (guided ? job.marginColumns : 0)) *
+        file.McuWidth();
+    const std::size_t height =
+        static_cast<std::size_t>(mcuRows + 2 * (guided ? job.marginRows : 0)) * file.McuHeight();
+    std::size_t floats = 3 * width * height + 3 * width; // planes, rgb
+    if (guided) {
+        std::size_t most = 0;
+        for (int i = 1; i < 3; ++i) {
+            const ComponentCoefficients& c = file.Component(i);
+            const std::size_t lw = width / c.XGroup, lh = height / c.YGroup;
+            most = std::max(most, 7 * lw * lh + lw + (2 * lh + 1) * width);
+        }
+        floats += most;
+    }
+    return sizeof(float) * floats + (sizeof(std::int32_t) * 3 + sizeof(int) * 2) * width;
+}
+
 void ProjectBand(const Job& job, int row0, int row1, BandScratch& scratch) {
     const FileCoefficients& file = *job.file;
     BandPlanes planes;
@@ -525,7 +551,21 @@ bool ApplyFaithfulStepRect(rastra::Image& picture, const FileCoefficients& file,
             x1 / file.McuWidth() + 1,
             marginColumns,
             marginRows};
-    const int count = threads > 0 ? threads : AvailableProcessors();
+    int count = threads > 0 ? threads : AvailableProcessors();
+    // Each thread holds a band's scratch; on a machine with many processors that would
+    // outgrow the picture itself, so the threads are capped by a budget of kScratchBytesPerPixel
+    // over the whole picture, but never below two. The bands do not depend on it.
+    {
+        const std::size_t perThread =
+            BandScratchBytes(file, job, std::min(kBandMcuRows, row1 - row0));
+        const std::size_t budget = kScratchBytesPerPixel *
+                                   static_cast<std::size_t>(picture.m_nWidth) *
+                                   static_cast<std::size_t>(picture.m_nHeight);
+        const std::size_t fits =
+            std::max<std::size_t>(2, budget / std::max<std::size_t>(perThread, 1));
+        if (static_cast<std::size_t>(count) > fits)
+            count = static_cast<int>(fits);
+    }
     std::unique_ptr<ThreadTeam> team;
     if (count > 1 && bands > 1)
         team = std::make_unique<ThreadTeam>(std::min(count, bands));
