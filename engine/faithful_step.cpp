@@ -38,6 +38,8 @@ constexpr int kBandMcuRows = 8;
 // step runs the caller holds the picture and the file's coefficients (about 6 bytes a
 // pixel), so with this the whole stays near 12 bytes a pixel.
 constexpr std::size_t kScratchBytesPerPixel = 6;
+// Small pictures may use this much whatever their size, so that they keep their threads.
+constexpr std::size_t kScratchFloorBytes = std::size_t{16} << 20;
 
 // Memory a band reuses, left uninitialised: every value is written before it is read.
 template <typename T> class Scratch {
@@ -554,13 +556,14 @@ bool ApplyFaithfulStepRect(rastra::Image& picture, const FileCoefficients& file,
     int count = threads > 0 ? threads : AvailableProcessors();
     // Each thread holds a band's scratch; on a machine with many processors that would
     // outgrow the picture itself, so the threads are capped by a budget of kScratchBytesPerPixel
-    // over the whole picture, but never below two. The bands do not depend on it.
+    // over the whole picture (kScratchFloorBytes at least), but never below two. The bands do
+    // not depend on it.
     {
         const std::size_t perThread =
             BandScratchBytes(file, job, std::min(kBandMcuRows, row1 - row0));
-        const std::size_t budget = kScratchBytesPerPixel *
-                                   static_cast<std::size_t>(picture.m_nWidth) *
-                                   static_cast<std::size_t>(picture.m_nHeight);
+        const std::size_t budget = std::max(
+            kScratchFloorBytes, kScratchBytesPerPixel * static_cast<std::size_t>(picture.m_nWidth) *
+                                    static_cast<std::size_t>(picture.m_nHeight));
         const std::size_t fits =
             std::max<std::size_t>(2, budget / std::max<std::size_t>(perThread, 1));
         if (static_cast<std::size_t>(count) > fits)
