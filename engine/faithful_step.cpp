@@ -329,8 +329,8 @@ void GuidedChroma(const float* guide, float* p, int width, int height, int r, fl
                   Scratch<float>& work, Scratch<int>& indices) {
     const int lw = width / XG, lh = height / YG;
     const std::size_t n = static_cast<std::size_t>(lw) * lh;
-    float* lowI = work.Get(7 * n + static_cast<std::size_t>(lw) +
-                           (2 * static_cast<std::size_t>(lh) + 1) * width);
+    float* lowI =
+        work.Get(7 * n + static_cast<std::size_t>(lw) + 5 * static_cast<std::size_t>(width));
     float* lowP = lowI + n;
     float* meanI = lowP + n;
     float* meanP = meanI + n;
@@ -381,27 +381,34 @@ void GuidedChroma(const float* guide, float* p, int width, int height, int r, fl
         right[x] = std::min(left[x] + 1, lw - 1);
         weight[x] = std::clamp(fx - static_cast<float>(left[x]), 0.0f, 1.0f);
     }
-    // The across-interpolated rows of a and b, for every sample row.
+    // The across-interpolated rows of a and b (a's row, then b's), kept for the two sample
+    // rows in use: an even row in one slot, an odd one in the other. The rows in use only
+    // move down, so each is made once.
     float* across = weight + width;
-    for (int j = 0; j < lh; ++j) {
-        const float* sa = lowI + static_cast<std::size_t>(j) * lw;
-        const float* sb = lowP + static_cast<std::size_t>(j) * lw;
-        float* ra = across + static_cast<std::size_t>(j) * width;
-        float* rb = ra + static_cast<std::size_t>(lh) * width;
-        for (int x = 0; x < width; ++x) {
-            ra[x] = sa[left[x]] * (1.0f - weight[x]) + sa[right[x]] * weight[x];
-            rb[x] = sb[left[x]] * (1.0f - weight[x]) + sb[right[x]] * weight[x];
+    int slotRow[2] = {-1, -1};
+    const auto acrossRow = [&](int j) -> const float* {
+        float* ra = across + static_cast<std::size_t>(j & 1) * 2 * width;
+        if (slotRow[j & 1] != j) {
+            const float* sa = lowI + static_cast<std::size_t>(j) * lw;
+            const float* sb = lowP + static_cast<std::size_t>(j) * lw;
+            float* rb = ra + width;
+            for (int x = 0; x < width; ++x) {
+                ra[x] = sa[left[x]] * (1.0f - weight[x]) + sa[right[x]] * weight[x];
+                rb[x] = sb[left[x]] * (1.0f - weight[x]) + sb[right[x]] * weight[x];
+            }
+            slotRow[j & 1] = j;
         }
-    }
+        return ra;
+    };
     for (int y = 0; y < height; ++y) {
         const float fy = (static_cast<float>(y) + 0.5f) / YG - 0.5f;
         const int j0 = std::clamp(static_cast<int>(std::floor(fy)), 0, lh - 1);
         const int j1 = std::min(j0 + 1, lh - 1);
         const float wy = std::clamp(fy - static_cast<float>(j0), 0.0f, 1.0f);
-        const float* a0 = across + static_cast<std::size_t>(j0) * width;
-        const float* a1 = across + static_cast<std::size_t>(j1) * width;
-        const float* b0 = a0 + static_cast<std::size_t>(lh) * width;
-        const float* b1 = a1 + static_cast<std::size_t>(lh) * width;
+        const float* a0 = acrossRow(j0);
+        const float* a1 = acrossRow(j1);
+        const float* b0 = a0 + width;
+        const float* b1 = a1 + width;
         const float* g = guide + static_cast<std::size_t>(y) * width;
         float* out = p + static_cast<std::size_t>(y) * width;
         for (int x = 0; x < width; ++x) {
@@ -451,7 +458,7 @@ std::size_t BandScratchBytes(const FileCoefficients& file, const Job& job, int m
         for (int i = 1; i < 3; ++i) {
             const ComponentCoefficients& c = file.Component(i);
             const std::size_t lw = width / c.XGroup, lh = height / c.YGroup;
-            most = std::max(most, 7 * lw * lh + lw + (2 * lh + 1) * width);
+            most = std::max(most, 7 * lw * lh + lw + 5 * width);
         }
         floats += most;
     }
