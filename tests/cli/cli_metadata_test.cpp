@@ -50,10 +50,10 @@ class CliMetadata : public CliTest {
 protected:
     fs::path Source(const std::string& name, const std::vector<Marker>& markers,
                     int components = 3) {
-        testkit::JpegSpec spec = testkit::PatternJpeg(40, 32, components, 60);
-        spec.markers = markers;
+        testkit::JpegRecipe recipe = testkit::PatternJpeg(40, 32, components, 60);
+        recipe.markers = markers;
         const fs::path path = m_Dir / name;
-        testkit::WriteFile(path.string(), testkit::EncodeJpeg(spec));
+        testkit::WriteFile(path.string(), testkit::EncodeJpeg(recipe));
         return path;
     }
     RunResult Repair(const fs::path& in, const fs::path& out, std::vector<std::string> extra) {

@@ -146,11 +146,11 @@ TEST_F(CliTest, TwoInputsNeverShareAnOutput) {
 
 // A JPEG coded in RGB rather than YCbCr: the loader decodes it, the block statistics refuse it.
 void WriteRgbCodedJpeg(const fs::path& file) {
-    testkit::JpegSpec spec;
-    spec.coded = JCS_RGB;
-    spec.quality = 75;
-    spec.pixels.assign(16 * 16 * 3, 200);
-    ASSERT_TRUE(testkit::WriteJpeg(file.string(), spec));
+    testkit::JpegRecipe recipe;
+    recipe.coded = JCS_RGB;
+    recipe.quality = 75;
+    recipe.pixels.assign(16 * 16 * 3, 200);
+    ASSERT_TRUE(testkit::WriteJpeg(file.string(), recipe));
 }
 
 TEST_F(CliTest, BadInputsAreReportedOneLineEachAndTheOthersAreRepaired) {

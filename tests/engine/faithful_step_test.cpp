@@ -510,19 +510,19 @@ TEST(FaithfulStep, RefusesAPictureThatIsNotTheFiles) {
 // a right or bottom edge inside a block it need not: the decoding of the padding is not
 // the repeated edge the encoder saw, so the size is a multiple of the block here.)
 TEST(FaithfulStep, KeepsThePlainDecodingOfAGreyFile) {
-    enginetest::JpegSpec spec;
-    spec.width = 48;
-    spec.height = 24;
-    spec.components = 1;
-    spec.input = JCS_GRAYSCALE;
-    spec.coded = JCS_GRAYSCALE;
-    spec.quality = 50;
+    enginetest::JpegRecipe recipe;
+    recipe.width = 48;
+    recipe.height = 24;
+    recipe.components = 1;
+    recipe.input = JCS_GRAYSCALE;
+    recipe.coded = JCS_GRAYSCALE;
+    recipe.quality = 50;
     std::mt19937 random(3);
-    for (int i = 0; i < spec.width * spec.height; ++i)
-        spec.pixels.push_back(
-            static_cast<unsigned char>(20 + (i % spec.width) * 3 + random() % 40));
+    for (int i = 0; i < recipe.width * recipe.height; ++i)
+        recipe.pixels.push_back(
+            static_cast<unsigned char>(20 + (i % recipe.width) * 3 + random() % 40));
     const std::string path = enginetest::TempPath("faithful_grey.jpg");
-    ASSERT_TRUE(enginetest::WriteJpeg(path, spec));
+    ASSERT_TRUE(enginetest::WriteJpeg(path, recipe));
 
     JPEG::DJpegMetrics metrics;
     FileCoefficients file;
@@ -542,14 +542,14 @@ TEST(FaithfulStep, KeepsThePlainDecodingOfAGreyFile) {
     jpeg_stdio_src(&cinfo, stream);
     jpeg_read_header(&cinfo, TRUE);
     jpeg_start_decompress(&cinfo);
-    auto holder = Picture(spec.width, spec.height);
+    auto holder = Picture(recipe.width, recipe.height);
     rastra::SimpleImage& picture = *holder;
-    std::vector<unsigned char> line(spec.width);
+    std::vector<unsigned char> line(recipe.width);
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = line.data();
         const int y = static_cast<int>(cinfo.output_scanline);
         jpeg_read_scanlines(&cinfo, &row, 1);
-        for (int x = 0; x < spec.width; ++x)
+        for (int x = 0; x < recipe.width; ++x)
             for (int c = 0; c < 3; ++c)
                 picture.LineFromTop(y)[3 * x + c] = line[x];
     }
@@ -565,8 +565,8 @@ TEST(FaithfulStep, KeepsThePlainDecodingOfAGreyFile) {
         ASSERT_LE(std::abs(before[i] - after[i]), 1) << i;
 
     // The step pulls a wrongly brightened copy back towards the file.
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width * 3; ++x)
+    for (int y = 0; y < recipe.height; ++y)
+        for (int x = 0; x < recipe.width * 3; ++x)
             picture.LineFromTop(y)[x] =
                 static_cast<unsigned char>(std::min(255, picture.LineFromTop(y)[x] + 20));
     ASSERT_TRUE(JPEG::ApplyFaithfulStep(picture, file, Plain(), 1));
@@ -578,12 +578,12 @@ TEST(FaithfulStep, KeepsThePlainDecodingOfAGreyFile) {
 }
 
 TEST(FileCoefficients, CapturesEveryComponentOfAColourFile) {
-    enginetest::JpegSpec spec;
-    spec.width = 33;
-    spec.height = 17;
-    spec.quality = 75;
+    enginetest::JpegRecipe recipe;
+    recipe.width = 33;
+    recipe.height = 17;
+    recipe.quality = 75;
     const std::string path = enginetest::TempPath("faithful_colour.jpg");
-    ASSERT_TRUE(enginetest::WriteJpeg(path, spec));
+    ASSERT_TRUE(enginetest::WriteJpeg(path, recipe));
     JPEG::DJpegMetrics metrics;
     FileCoefficients file;
     ASSERT_TRUE(metrics.ReadJpegFile(path, rastra::PictureBudget(), nullptr, &file));

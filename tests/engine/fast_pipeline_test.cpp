@@ -143,13 +143,13 @@ struct Engines {
         w = p.w;
         h = p.h;
         const std::vector<unsigned char> rgb = Pixels(w, h, p.content, seed);
-        testkit::JpegSpec spec;
-        spec.width = w;
-        spec.height = h;
-        spec.quality = p.quality;
-        spec.pixels = rgb;
+        testkit::JpegRecipe recipe;
+        recipe.width = w;
+        recipe.height = h;
+        recipe.quality = p.quality;
+        recipe.pixels = rgb;
         const std::string file = testkit::TempPath("fast-" + std::to_string(seed) + ".jpg");
-        ASSERT_TRUE(testkit::WriteJpeg(file, spec));
+        ASSERT_TRUE(testkit::WriteJpeg(file, recipe));
         picture.Create(w, h, rastra::ifBGR, rastra::st8, rastra::orTopDown);
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {

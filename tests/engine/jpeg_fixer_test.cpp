@@ -72,19 +72,19 @@ PixelFunction Blocky() {
 
 // The JPEG file the picture "came from": the same pixels encoded with libjpeg.
 std::string JpegOf(const std::string& name, int w, int h, const PixelFunction& rgb) {
-    testkit::JpegSpec spec;
-    spec.width = w;
-    spec.height = h;
-    spec.quality = 50;
-    spec.pixels.resize(static_cast<std::size_t>(w) * h * 3);
+    testkit::JpegRecipe recipe;
+    recipe.width = w;
+    recipe.height = h;
+    recipe.quality = 50;
+    recipe.pixels.resize(static_cast<std::size_t>(w) * h * 3);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const Rgb v = rgb(x, y);
-            std::copy(v.begin(), v.end(), spec.pixels.begin() + 3 * (y * w + x));
+            std::copy(v.begin(), v.end(), recipe.pixels.begin() + 3 * (y * w + x));
         }
     }
     const std::string path = TempPath(name + ".jpg");
-    EXPECT_TRUE(testkit::WriteJpeg(path, spec));
+    EXPECT_TRUE(testkit::WriteJpeg(path, recipe));
     return path;
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-using testkit::JpegSpec;
+using testkit::JpegRecipe;
 using testkit::TempPath;
 using testkit::WriteJpeg;
 
@@ -101,27 +101,27 @@ TEST(DJpegMetrics, EmptyGridIsOutsideEverywhere) {
     EXPECT_EQ(metrics.WidthInBlocks(), 0);
 }
 
-JpegSpec Colour(int w, int h, bool subsample) {
-    JpegSpec spec;
-    spec.width = w;
-    spec.height = h;
-    spec.subsampleChroma = subsample;
-    return spec;
+JpegRecipe Colour(int w, int h, bool subsample) {
+    JpegRecipe recipe;
+    recipe.width = w;
+    recipe.height = h;
+    recipe.subsampleChroma = subsample;
+    return recipe;
 }
 
-JpegSpec Grey(int w, int h) {
-    JpegSpec spec;
-    spec.width = w;
-    spec.height = h;
-    spec.components = 1;
-    spec.input = JCS_GRAYSCALE;
-    spec.coded = JCS_GRAYSCALE;
-    return spec;
+JpegRecipe Grey(int w, int h) {
+    JpegRecipe recipe;
+    recipe.width = w;
+    recipe.height = h;
+    recipe.components = 1;
+    recipe.input = JCS_GRAYSCALE;
+    recipe.coded = JCS_GRAYSCALE;
+    return recipe;
 }
 
 struct FileCase {
     const char* name;
-    JpegSpec spec;
+    JpegRecipe recipe;
     bool accepted;
     int width, height; // block grid when accepted
 };
@@ -131,7 +131,7 @@ class ReadJpegFile : public testing::TestWithParam<FileCase> {};
 TEST_P(ReadJpegFile, AcceptsLuminanceCodedFilesOnly) {
     const FileCase& c = GetParam();
     const std::string path = TempPath(std::string(c.name) + ".jpg");
-    ASSERT_TRUE(WriteJpeg(path, c.spec));
+    ASSERT_TRUE(WriteJpeg(path, c.recipe));
     JPEG::DJpegMetrics metrics;
     EXPECT_EQ(metrics.ReadJpegFile(path), c.accepted);
     EXPECT_EQ(metrics.WidthInBlocks(), c.width);
@@ -144,23 +144,23 @@ TEST_P(ReadJpegFile, AcceptsLuminanceCodedFilesOnly) {
     EXPECT_EQ(metrics.BlockClassAt(0, -1), JPEG::Outside);
 }
 
-JpegSpec RgbCoded() {
-    JpegSpec spec = Colour(16, 16, false);
-    spec.coded = JCS_RGB; // Adobe marker, no colour transform
-    return spec;
+JpegRecipe RgbCoded() {
+    JpegRecipe recipe = Colour(16, 16, false);
+    recipe.coded = JCS_RGB; // Adobe marker, no colour transform
+    return recipe;
 }
 
-JpegSpec CmykCoded() {
-    JpegSpec spec = Colour(16, 16, false);
-    spec.components = 4;
-    spec.input = JCS_CMYK;
-    spec.coded = JCS_CMYK;
-    return spec;
+JpegRecipe CmykCoded() {
+    JpegRecipe recipe = Colour(16, 16, false);
+    recipe.components = 4;
+    recipe.input = JCS_CMYK;
+    recipe.coded = JCS_CMYK;
+    return recipe;
 }
 
-JpegSpec Slot1(JpegSpec spec) {
-    spec.luminanceTableInSlot1 = true;
-    return spec;
+JpegRecipe Slot1(JpegRecipe recipe) {
+    recipe.luminanceTableInSlot1 = true;
+    return recipe;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,15 +175,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FileCase>& info) { return info.param.name; });
 
 // A 24 x 8 grey picture: blocks 0 and 2 uniform, block 1 a one-pixel checkerboard.
-JpegSpec Checkered(bool slot1) {
-    JpegSpec spec = Grey(24, 8);
-    spec.quality = 100;
-    spec.luminanceTableInSlot1 = slot1;
-    spec.pixels.resize(24 * 8);
+JpegRecipe Checkered(bool slot1) {
+    JpegRecipe recipe = Grey(24, 8);
+    recipe.quality = 100;
+    recipe.luminanceTableInSlot1 = slot1;
+    recipe.pixels.resize(24 * 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 24; ++x)
-            spec.pixels[y * 24 + x] = (x >= 8 && x < 16 && (x + y) % 2) ? 230 : 30;
-    return spec;
+            recipe.pixels[y * 24 + x] = (x >= 8 && x < 16 && (x + y) % 2) ? 230 : 30;
+    return recipe;
 }
 
 TEST(DJpegMetrics, ClassesSitAtTheirBlocks) {
@@ -204,11 +204,11 @@ TEST(DJpegMetrics, ClassesSitAtTheirBlocks) {
 
 std::vector<unsigned char> ValidJpegBytes() {
     const std::string path = TempPath("valid.jpg");
-    JpegSpec spec = Colour(40, 40, true);
-    spec.pixels.resize(40 * 40 * 3);
-    for (std::size_t i = 0; i < spec.pixels.size(); ++i)
-        spec.pixels[i] = static_cast<unsigned char>((i * 37) % 251);
-    EXPECT_TRUE(WriteJpeg(path, spec));
+    JpegRecipe recipe = Colour(40, 40, true);
+    recipe.pixels.resize(40 * 40 * 3);
+    for (std::size_t i = 0; i < recipe.pixels.size(); ++i)
+        recipe.pixels[i] = static_cast<unsigned char>((i * 37) % 251);
+    EXPECT_TRUE(WriteJpeg(path, recipe));
     return testkit::ReadFile(path);
 }
 

@@ -12,7 +12,7 @@
 
 namespace enginetest {
 
-using testkit::JpegSpec;
+using testkit::JpegRecipe;
 using testkit::TempPath;
 using testkit::WriteJpeg;
 

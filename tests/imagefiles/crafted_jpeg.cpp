@@ -43,27 +43,27 @@ std::vector<Segment> Segments(const std::string& jpeg) {
 } // namespace
 
 std::string Encode(int width, int height, Coding coding, bool progressive) {
-    testkit::JpegSpec spec;
-    spec.width = width;
-    spec.height = height;
+    testkit::JpegRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
     const bool fourChannels = coding == Coding::Cmyk || coding == Coding::Ycck;
-    spec.components = coding == Coding::Grey ? 1 : fourChannels ? 4 : 3;
-    spec.input = coding == Coding::Grey ? JCS_GRAYSCALE : fourChannels ? JCS_CMYK : JCS_RGB;
-    spec.coded = coding == Coding::Grey   ? JCS_GRAYSCALE
-                 : coding == Coding::Rgb  ? JCS_RGB
-                 : coding == Coding::Cmyk ? JCS_CMYK
-                 : coding == Coding::Ycck ? JCS_YCCK
-                                          : JCS_YCbCr;
-    spec.quality = 75;
-    spec.progressive = progressive;
-    const std::size_t stride = static_cast<std::size_t>(width) * spec.components;
-    spec.pixels.resize(stride * static_cast<std::size_t>(height));
+    recipe.components = coding == Coding::Grey ? 1 : fourChannels ? 4 : 3;
+    recipe.input = coding == Coding::Grey ? JCS_GRAYSCALE : fourChannels ? JCS_CMYK : JCS_RGB;
+    recipe.coded = coding == Coding::Grey   ? JCS_GRAYSCALE
+                   : coding == Coding::Rgb  ? JCS_RGB
+                   : coding == Coding::Cmyk ? JCS_CMYK
+                   : coding == Coding::Ycck ? JCS_YCCK
+                                            : JCS_YCbCr;
+    recipe.quality = 75;
+    recipe.progressive = progressive;
+    const std::size_t stride = static_cast<std::size_t>(width) * recipe.components;
+    recipe.pixels.resize(stride * static_cast<std::size_t>(height));
     for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
         for (std::size_t i = 0; i < stride; ++i)
-            spec.pixels[y * stride + i] =
+            recipe.pixels[y * stride + i] =
                 static_cast<unsigned char>((i * 7 + y * 13) ^ (i / 5 + y / 3));
     }
-    const testkit::Bytes file = testkit::EncodeJpeg(spec);
+    const testkit::Bytes file = testkit::EncodeJpeg(recipe);
     if (file.empty())
         throw std::runtime_error("crafted::Encode: libjpeg refused the picture");
     return std::string(file.begin(), file.end());

@@ -28,9 +28,9 @@ void PutLE32(Bytes& bytes, std::size_t offset, std::uint32_t value);
 // markers are written right after the JFIF header.
 inline Bytes EncodeJpeg(int width, int height, int components,
                         const std::vector<Marker>& markers = {}, int quality = 90) {
-    testkit::JpegSpec spec = testkit::PatternJpeg(width, height, components, quality);
-    spec.markers = markers;
-    return testkit::EncodeJpeg(spec);
+    testkit::JpegRecipe recipe = testkit::PatternJpeg(width, height, components, quality);
+    recipe.markers = markers;
+    return testkit::EncodeJpeg(recipe);
 }
 
 // libjpeg's own decoding to RGB, lines top first.

@@ -20,7 +20,7 @@ void ErrorExit(j_common_ptr cinfo) {
 }
 
 // Only plain data lives in this frame: a libjpeg error jumps back into it.
-bool Encode(const JpegSpec& spec, const unsigned char* pixels, unsigned char** out,
+bool Encode(const JpegRecipe& recipe, const unsigned char* pixels, unsigned char** out,
             unsigned long* outSize) {
     jpeg_compress_struct cinfo{};
     ErrorManager errors{};
@@ -32,33 +32,33 @@ bool Encode(const JpegSpec& spec, const unsigned char* pixels, unsigned char** o
     }
     jpeg_create_compress(&cinfo);
     jpeg_mem_dest(&cinfo, out, outSize);
-    cinfo.image_width = static_cast<JDIMENSION>(spec.width);
-    cinfo.image_height = static_cast<JDIMENSION>(spec.height);
-    cinfo.input_components = spec.components;
-    cinfo.in_color_space = spec.input;
+    cinfo.image_width = static_cast<JDIMENSION>(recipe.width);
+    cinfo.image_height = static_cast<JDIMENSION>(recipe.height);
+    cinfo.input_components = recipe.components;
+    cinfo.in_color_space = recipe.input;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_colorspace(&cinfo, spec.coded);
-    jpeg_set_quality(&cinfo, spec.quality, TRUE);
+    jpeg_set_colorspace(&cinfo, recipe.coded);
+    jpeg_set_quality(&cinfo, recipe.quality, TRUE);
     // jpeg_set_colorspace chose libjpeg's sampling for the coding: 4:2:0 for YCbCr (and
     // YCCK, whose K is sampled as Y), full resolution for the others.
-    if (!spec.subsampleChroma) {
+    if (!recipe.subsampleChroma) {
         for (int c = 0; c < cinfo.num_components; ++c)
             cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
     }
-    if (spec.luminanceTableInSlot1) {
+    if (recipe.luminanceTableInSlot1) {
         // Every component on table 1 (same values as slot 0 had), slot 0 not written.
         *cinfo.quant_tbl_ptrs[1] = *cinfo.quant_tbl_ptrs[0];
         for (int c = 0; c < cinfo.num_components; ++c)
             cinfo.comp_info[c].quant_tbl_no = 1;
         cinfo.quant_tbl_ptrs[0] = nullptr;
     }
-    if (spec.progressive)
+    if (recipe.progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    for (const JpegMarker& marker : spec.markers)
+    for (const JpegMarker& marker : recipe.markers)
         jpeg_write_marker(&cinfo, marker.code, marker.payload.data(),
                           static_cast<unsigned>(marker.payload.size()));
-    const std::size_t stride = static_cast<std::size_t>(spec.width) * spec.components;
+    const std::size_t stride = static_cast<std::size_t>(recipe.width) * recipe.components;
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(pixels + cinfo.next_scanline * stride);
         jpeg_write_scanlines(&cinfo, &row, 1);
@@ -70,13 +70,14 @@ bool Encode(const JpegSpec& spec, const unsigned char* pixels, unsigned char** o
 
 } // namespace
 
-Bytes EncodeJpeg(const JpegSpec& spec) {
-    Bytes pixels = spec.pixels;
+Bytes EncodeJpeg(const JpegRecipe& recipe) {
+    Bytes pixels = recipe.pixels;
     if (pixels.empty())
-        pixels.assign(static_cast<std::size_t>(spec.width) * spec.height * spec.components, 128);
+        pixels.assign(static_cast<std::size_t>(recipe.width) * recipe.height * recipe.components,
+                      128);
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
-    const bool ok = Encode(spec, pixels.data(), &out, &outSize);
+    const bool ok = Encode(recipe, pixels.data(), &out, &outSize);
     Bytes file;
     if (ok && out != nullptr)
         file.assign(out, out + outSize);
@@ -84,8 +85,8 @@ Bytes EncodeJpeg(const JpegSpec& spec) {
     return file;
 }
 
-bool WriteJpeg(const std::string& path, const JpegSpec& spec) {
-    const Bytes file = EncodeJpeg(spec);
+bool WriteJpeg(const std::string& path, const JpegRecipe& recipe) {
+    const Bytes file = EncodeJpeg(recipe);
     if (file.empty())
         return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -95,16 +96,16 @@ bool WriteJpeg(const std::string& path, const JpegSpec& spec) {
     return static_cast<bool>(out);
 }
 
-JpegSpec PatternJpeg(int width, int height, int components, int quality) {
-    JpegSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.components = components;
-    spec.input = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
-    spec.coded = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_YCbCr : JCS_CMYK;
-    spec.quality = quality;
-    spec.pixels = PatternPixels(width, height, components);
-    return spec;
+JpegRecipe PatternJpeg(int width, int height, int components, int quality) {
+    JpegRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.components = components;
+    recipe.input = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+    recipe.coded = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_YCbCr : JCS_CMYK;
+    recipe.quality = quality;
+    recipe.pixels = PatternPixels(width, height, components);
+    return recipe;
 }
 
 } // namespace testkit

@@ -18,7 +18,7 @@ struct JpegMarker {
     Bytes payload;
 };
 
-struct JpegSpec {
+struct JpegRecipe {
     int width = 16;
     int height = 16;
     int components = 3;              // samples per pixel in `pixels`
@@ -34,13 +34,13 @@ struct JpegSpec {
                                         // empty: mid grey
 };
 
-// The encoded file; empty when libjpeg refuses the spec.
-Bytes EncodeJpeg(const JpegSpec& spec);
-// Writes EncodeJpeg(spec) to path; false when encoding or writing fails.
-bool WriteJpeg(const std::string& path, const JpegSpec& spec);
+// The encoded file; empty when libjpeg refuses the recipe's settings.
+Bytes EncodeJpeg(const JpegRecipe& recipe);
+// Writes EncodeJpeg(recipe) to path; false when encoding or writing fails.
+bool WriteJpeg(const std::string& path, const JpegRecipe& recipe);
 
-// The spec of the test pattern (PatternPixels) with 1 (grey), 3 (RGB, coded YCbCr) or 4
+// The recipe for the test pattern (PatternPixels) with 1 (grey), 3 (RGB, coded YCbCr) or 4
 // (CMYK) components, coded as libjpeg's defaults code it.
-JpegSpec PatternJpeg(int width, int height, int components, int quality = 90);
+JpegRecipe PatternJpeg(int width, int height, int components, int quality = 90);
 
 } // namespace testkit

@@ -42,10 +42,10 @@ TEST_F(SaveProfileTest, SavesKeepTheColourProfile) {
     const Marker exif{0xE1, testkit::ExifPayload(48, 32, 1, false)};
     const std::vector<Marker> icc = testkit::IccChunks(testkit::IccProfile(90000), 2);
     const Marker comment{0xFE, testkit::CommentPayload()};
-    testkit::JpegSpec spec = testkit::PatternJpeg(48, 32, 3, 40);
-    spec.markers = {comment, icc[1], exif, icc[0]};
+    testkit::JpegRecipe recipe = testkit::PatternJpeg(48, 32, 3, 40);
+    recipe.markers = {comment, icc[1], exif, icc[0]};
     const QString source = Path("profiled.jpg");
-    testkit::WriteFile(QFile::encodeName(source).toStdString(), testkit::EncodeJpeg(spec));
+    testkit::WriteFile(QFile::encodeName(source).toStdString(), testkit::EncodeJpeg(recipe));
     OpenThroughDialog(source);
     ASSERT_TRUE(MainForm->m_bImageLoaded);
 

@@ -40,15 +40,15 @@ void UiTest::TearDown() {
 
 QString UiTest::MakeJpeg(const QString& fileName, int width, int height,
                          const rastra::ByteBuffer* exif, int quality) {
-    testkit::JpegSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.quality = quality;
-    spec.pixels = testkit::ScenePixels(width, height);
+    testkit::JpegRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.quality = quality;
+    recipe.pixels = testkit::ScenePixels(width, height);
     if (exif != nullptr && !exif->empty())
-        spec.markers.push_back({JPEG_APP0 + 1, *exif});
+        recipe.markers.push_back({JPEG_APP0 + 1, *exif});
     const QString path = Path(fileName);
-    EXPECT_TRUE(testkit::WriteJpeg(QFile::encodeName(path).toStdString(), spec));
+    EXPECT_TRUE(testkit::WriteJpeg(QFile::encodeName(path).toStdString(), recipe));
     return path;
 }
 

@@ -54,15 +54,15 @@ void WorkflowTest::TearDown() {
 
 fs::path WorkflowTest::MakeJpeg(const std::string& name, int width, int height,
                                 const rastra::ByteBuffer* exif) {
-    testkit::JpegSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.quality = 25;
-    spec.pixels = testkit::ScenePixels(width, height);
+    testkit::JpegRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.quality = 25;
+    recipe.pixels = testkit::ScenePixels(width, height);
     if (exif != nullptr && !exif->empty())
-        spec.markers.push_back({JPEG_APP0 + 1, *exif});
+        recipe.markers.push_back({JPEG_APP0 + 1, *exif});
     const fs::path path = m_Dir / name;
-    EXPECT_TRUE(testkit::WriteJpeg(path.string(), spec));
+    EXPECT_TRUE(testkit::WriteJpeg(path.string(), recipe));
     return path;
 }
 
