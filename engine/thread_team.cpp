@@ -3,26 +3,14 @@
 // (which tasks are done, which have been reported) plain.
 #include "engine/thread_team.h"
 
-#include <algorithm>
+#include "tools/row_bands.h"
 
-#ifdef __linux__
-#include <sched.h>
-#endif
+#include <algorithm>
 
 namespace JPEG {
 
 int AvailableProcessors() {
-#ifdef __linux__
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        const int n = CPU_COUNT(&set);
-        if (n > 0)
-            return n;
-    }
-#endif
-    const unsigned hw = std::thread::hardware_concurrency();
-    return hw > 0 ? static_cast<int>(hw) : 1;
+    return tools::AvailableProcessors();
 }
 
 ThreadTeam::ThreadTeam(int threads) : m_nThreads(std::max(threads, 1)) {
