@@ -46,12 +46,15 @@ for i in 1 2 3 4 5 6 7 8; do
   "$bin/quellmark-make-sample" "$work/batch$i.jpg" --size "${width}x${height}" --quality 30
 done
 
-# The median wall times (nanoseconds, one per line) of the given commands (names of shell
+# The wall times (nanoseconds, one per line) of the given commands (names of shell
 # functions), run in turn $runs times over: a change in the machine's load during the
 # measurement then hits every command alike instead of the ones that happened to run then.
-interleaved_medians() {
+# The first argument picks which of each command's runs is printed: median or fastest.
+interleaved() {
+  local pick=$1
+  shift
   local -a times
-  local round k start end
+  local round k start end line
   for ((round = 0; round < runs; round++)); do
     k=0
     for command in "$@"; do
@@ -62,10 +65,14 @@ interleaved_medians() {
       k=$((k + 1))
     done
   done
+  line=1
+  [ "$pick" = median ] && line=$(((runs + 1) / 2))
   for ((k = 0; k < $#; k++)); do
-    printf '%s\n' "${times[@]:k * runs:runs}" | sort -n | sed -n "$(((runs + 1) / 2))p"
+    printf '%s\n' "${times[@]:k * runs:runs}" | sort -n | sed -n "${line}p"
   done
 }
+interleaved_medians() { interleaved median "$@"; }
+interleaved_fastest() { interleaved fastest "$@"; }
 
 ms() { echo "$(($1 / 1000000)) ms"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -121,26 +128,6 @@ echo "  $("${pin[@]}" "$bin/quellmark-preview-timing" "$photo" 2)  (target <= 5 
 
 # --- The real photo -------------------------------------------------------------------
 real=data/photos/dandelions_q30.jpg
-
-# The fastest wall times (nanoseconds, one per line) of the given commands, run in turn
-# $runs times over.
-interleaved_fastest() {
-  local -a times
-  local round k start end
-  for ((round = 0; round < runs; round++)); do
-    k=0
-    for command in "$@"; do
-      start=$(date +%s%N)
-      "$command" >/dev/null
-      end=$(date +%s%N)
-      times[k * runs + round]=$((end - start))
-      k=$((k + 1))
-    done
-  done
-  for ((k = 0; k < $#; k++)); do
-    printf '%s\n' "${times[@]:k * runs:runs}" | sort -n | head -n 1
-  done
-}
 
 real_cli=("${cli[@]}" -o "$work/real.bmp" "$real")
 run_real_djpeg() { "${pin[@]}" djpeg -bmp -outfile "$work/real_djpeg.bmp" "$real"; }
