@@ -95,8 +95,10 @@ while [ $# -gt 0 ]; do case "$1" in -l|-p|-o|-i) shift 2 ;; -*) shift ;; *) brea
 host=$1
 shift
 [ "${1:-}" = "--" ] && shift
+# sshd gives the session the login shell in SHELL; parallel's remote worker runs the job with it.
 HOME="$REMOTES/$host"
-export HOME
+SHELL=/bin/sh
+export HOME SHELL
 mkdir -p "$HOME" && cd "$HOME" || exit 255
 exec sh -c "$*"
 SSH
