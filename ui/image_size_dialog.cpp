@@ -4,8 +4,11 @@
 
 #include "ui/image_size_dialog.h"
 
+#include "ui/skins/caption_room.h"
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -16,6 +19,7 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <array>
 
 TFormImageResize* FormImageResize = nullptr;
 
@@ -26,16 +30,34 @@ const char* const kMessages[] = {
     "Value out of bounds, closest value inserted",
 };
 
-constexpr int kLabelWidth = 78;
+// The dialog as designed; a skin or a desktop font whose captions need more room
+// widens the columns or deepens the rows, never less. Placed with these, the client
+// area is 377 x 236.
+constexpr int kMargin = 8;
+constexpr int kLabelWidth = 78; // the label ends one pixel left of its edit box
 constexpr int kEditWidth = 76;
-constexpr int kUnitX = kLabelWidth + kEditWidth + 8;
+constexpr int kUnitGap = 8;
 constexpr int kUnitWidth = 98;
 constexpr int kRowHeight = 22;
+constexpr int kRowGap = 6;
+constexpr int kTitledFirstRow = 22; // below the "Pixel Dimensions" caption
+constexpr int kFirstRow = 10;
+constexpr int kGroupGap = 4;
+constexpr int kGroupBelow = 8;
+constexpr int kMarkRoom = 20; // the link marks right of the unit boxes
+constexpr int kCheckLeft = 12;
+constexpr QSize kProportions(200, 20);
+constexpr QSize kResample(134, 20);
+constexpr int kCheckGap = 2;
+constexpr QSize kMethod(140, kRowHeight);
+constexpr QSize kButton(73, 25);
+constexpr int kButtonTop = 10;
+constexpr int kButtonGap = 7;
+constexpr int kBelowMethod = 5;
 
-QFrame* LinkMark(QWidget* parent, const char* name, int x, int y, int w, int h) {
+QFrame* LinkMark(QWidget* parent, const char* name) {
     auto* mark = new QFrame(parent);
     mark->setObjectName(name);
-    mark->setGeometry(x, y, w, h);
     mark->setAutoFillBackground(true);
     QPalette palette = mark->palette();
     palette.setColor(QPalette::Window, Qt::black);
@@ -49,50 +71,126 @@ TFormImageResize::TFormImageResize(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setWindowTitle("Image Size");
     setModal(true);
-    setFixedSize(377, 236);
-
     CreateControls();
+    FitToCaptions();
     UpdateSizeCaption();
 }
 
-QLineEdit* TFormImageResize::MakeField(QWidget* group, int field, int y, const QString& label,
+QLineEdit* TFormImageResize::MakeField(QWidget* group, int field, const QString& label,
                                        const QStringList& units) {
     auto* edit = new QLineEdit(group);
-    edit->setGeometry(kLabelWidth, y, kEditWidth, kRowHeight);
     auto* caption = new QLabel(label, group);
     // Right-aligned, ending one pixel left of its edit box.
-    caption->setGeometry(0, y, kLabelWidth - 1, kRowHeight);
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     caption->setBuddy(edit);
     auto* unit = new QComboBox(group);
     unit->addItems(units);
-    unit->setGeometry(kUnitX, y, kUnitWidth, kRowHeight);
+    m_pLabels[field] = caption;
     m_pEdits[field] = edit;
     m_pUnits[field] = unit;
     return edit;
 }
 
+void TFormImageResize::Place(const Room& room) {
+    const int rowPitch = room.row + kRowGap;
+    const int unitX = room.label + kEditWidth + kUnitGap;
+    const int groupWidth = unitX + room.unit + kMarkRoom;
+    // Rows of fields [from, to) in a group; gives the link marks of its first two rows.
+    const auto placeRows = [&](QGroupBox* group, int top, int first, int from, int to) {
+        int y = first;
+        for (int field = from; field < to; ++field) {
+            m_pLabels[field]->setGeometry(0, y, room.label - 1, room.row);
+            m_pEdits[field]->setGeometry(room.label, y, kEditWidth, room.row);
+            m_pUnits[field]->setGeometry(unitX, y, room.unit, room.row);
+            y += rowPitch;
+        }
+        group->setGeometry(kMargin, top, groupWidth, y - kRowGap + kGroupBelow);
+        // The marks link the first two rows' unit boxes at their middles.
+        const int x = unitX + room.unit + 2;
+        const int middle = first + room.row / 2;
+        return std::array<QRect, 3>{QRect(x, middle, 8, 1), QRect(x + 7, middle, 1, rowPitch + 1),
+                                    QRect(x, middle + rowPitch, 8, 1)};
+    };
+    // The "Pixel Dimensions" caption grows with the font as the rows do.
+    const auto pixelMarks =
+        placeRows(GroupBox2, kGroupGap, kTitledFirstRow + room.row - kRowHeight, 0, 2);
+    const auto documentMarks =
+        placeRows(GroupBox1, GroupBox2->geometry().bottom() + 1 + kGroupGap, kFirstRow, 2, 5);
+    QFrame* const marks[] = {Shape1, Shape2, Shape3, Shape7, Shape8, Shape9};
+    for (int i = 0; i < 3; ++i) {
+        marks[i]->setGeometry(pixelMarks[i]);
+        marks[i + 3]->setGeometry(documentMarks[i]);
+    }
+
+    const int checkHeight = std::max(room.proportions.height(), room.resample.height());
+    const int checkTop = GroupBox1->geometry().bottom() + 1 + kGroupGap;
+    chProportions->setGeometry(kCheckLeft, checkTop, room.proportions.width(), checkHeight);
+    const int resampleTop = checkTop + checkHeight + kCheckGap;
+    chResample->setGeometry(kCheckLeft, resampleTop, room.resample.width(), checkHeight);
+    // The method box stands beside "Stretch Image:", centred on it, as far as the groups
+    // reach.
+    const int methodX = kCheckLeft + room.resample.width() + kCheckGap;
+    const int groupsRight = kMargin + groupWidth;
+    cbResample->setGeometry(methodX, resampleTop + (checkHeight - room.method.height()) / 2,
+                            std::max(room.method.width(), groupsRight - methodX),
+                            room.method.height());
+
+    const int contentRight = std::max(
+        {groupsRight, cbResample->geometry().right() + 1, chProportions->geometry().right() + 1});
+    const int buttonX = contentRight + kMargin;
+    btOk->setGeometry(buttonX, kButtonTop, room.button.width(), room.button.height());
+    btCancel->setGeometry(buttonX, kButtonTop + room.button.height() + kButtonGap,
+                          room.button.width(), room.button.height());
+
+    const int bottom = cbResample->geometry().bottom() + 1 + kBelowMethod;
+    setFixedSize(buttonX + room.button.width() + kMargin, bottom);
+}
+
+void TFormImageResize::FitToCaptions() {
+    // Measured at the designed sizes, then placed with what the captions lack added.
+    const Room designed{kLabelWidth, kUnitWidth, kRowHeight, kProportions,
+                        kResample,   kMethod,    kButton};
+    Place(designed);
+    Room room = designed;
+    for (int field = 0; field < kFields; ++field) {
+        const QSize label = CaptionRoom(m_pLabels[field]);
+        const QSize unit = CaptionRoom(m_pUnits[field]);
+        room.label = std::max(room.label, label.width() + 1);
+        room.unit = std::max(room.unit, unit.width());
+        room.row = std::max({room.row, label.height(), unit.height()});
+    }
+    room.proportions = CaptionRoom(chProportions);
+    room.resample = CaptionRoom(chResample);
+    room.method = CaptionRoom(cbResample).expandedTo(QSize(kMethod.width(), room.row));
+    room.button = CaptionRoom(btOk).expandedTo(CaptionRoom(btCancel));
+    Place(room);
+}
+
+void TFormImageResize::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        FitToCaptions();
+}
+
 void TFormImageResize::CreateControls() {
     GroupBox2 = new QGroupBox(this);
     GroupBox2->setObjectName("GroupBox2");
-    GroupBox2->setGeometry(8, 4, 280, 80);
     const QStringList pixelUnits = {"percent", "pixels"};
-    ePixWdt = MakeField(GroupBox2, 0, 22, "&Width:", pixelUnits);
-    ePixHgt = MakeField(GroupBox2, 1, 50, "&Height:", pixelUnits);
-    Shape1 = LinkMark(GroupBox2, "Shape1", kUnitX + kUnitWidth + 2, 33, 8, 1);
-    Shape2 = LinkMark(GroupBox2, "Shape2", kUnitX + kUnitWidth + 9, 33, 1, 29);
-    Shape3 = LinkMark(GroupBox2, "Shape3", kUnitX + kUnitWidth + 2, 61, 8, 1);
+    ePixWdt = MakeField(GroupBox2, 0, "&Width:", pixelUnits);
+    ePixHgt = MakeField(GroupBox2, 1, "&Height:", pixelUnits);
+    Shape1 = LinkMark(GroupBox2, "Shape1");
+    Shape2 = LinkMark(GroupBox2, "Shape2");
+    Shape3 = LinkMark(GroupBox2, "Shape3");
 
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName("GroupBox1");
-    GroupBox1->setGeometry(8, 88, 280, 96);
     const QStringList documentUnits = {"percent", "inches", "cm", "points", "picas"};
-    eDocWdt = MakeField(GroupBox1, 2, 10, "&Width:", documentUnits + QStringList{"columns"});
-    eDocHgt = MakeField(GroupBox1, 3, 38, "&Height:", documentUnits);
-    eRes = MakeField(GroupBox1, 4, 66, "&Resolution:", {"pixels/inch", "pixels/cm"});
-    Shape7 = LinkMark(GroupBox1, "Shape7", kUnitX + kUnitWidth + 2, 21, 8, 1);
-    Shape8 = LinkMark(GroupBox1, "Shape8", kUnitX + kUnitWidth + 9, 21, 1, 29);
-    Shape9 = LinkMark(GroupBox1, "Shape9", kUnitX + kUnitWidth + 2, 49, 8, 1);
+    eDocWdt = MakeField(GroupBox1, 2, "&Width:", documentUnits + QStringList{"columns"});
+    eDocHgt = MakeField(GroupBox1, 3, "&Height:", documentUnits);
+    eRes = MakeField(GroupBox1, 4, "&Resolution:", {"pixels/inch", "pixels/cm"});
+    Shape7 = LinkMark(GroupBox1, "Shape7");
+    Shape8 = LinkMark(GroupBox1, "Shape8");
+    Shape9 = LinkMark(GroupBox1, "Shape9");
 
     const char* const editNames[] = {"ePixWdt", "ePixHgt", "eDocWdt", "eDocHgt", "eRes"};
     const char* const unitNames[] = {"cbPixWdt", "cbPixHgt", "cbDocWdt", "cbDocHgt", "cbRes"};
@@ -108,25 +206,20 @@ void TFormImageResize::CreateControls() {
 
     chProportions = new QCheckBox("Constrain Proportions", this);
     chProportions->setObjectName("chProportions");
-    chProportions->setGeometry(12, 188, 200, 20);
     chProportions->setChecked(true);
     chResample = new QCheckBox("Stretch Image:", this);
     chResample->setObjectName("chResample");
-    chResample->setGeometry(12, 210, 134, 20);
     chResample->setChecked(true);
     cbResample = new QComboBox(this);
     cbResample->setObjectName("cbResample");
     cbResample->addItems({"Nearest Neighbor", "Bilinear", "Bicubic"});
     cbResample->setCurrentIndex(2);
-    cbResample->setGeometry(148, 209, 140, kRowHeight);
 
     btOk = new QPushButton("Ok", this);
     btOk->setObjectName("btOk");
     btOk->setDefault(true);
-    btOk->setGeometry(296, 10, 73, 25);
     btCancel = new QPushButton("Cancel", this);
     btCancel->setObjectName("btCancel");
-    btCancel->setGeometry(296, 42, 73, 25);
 
     for (int field = 0; field < kFields; ++field) {
         QLineEdit* edit = m_pEdits[field];
@@ -178,6 +271,7 @@ bool TFormImageResize::eventFilter(QObject* watched, QEvent* event) {
 void TFormImageResize::showEvent(QShowEvent* event) {
     if (!event->spontaneous())
         m_bFirstFocus = true;
+    FitToCaptions();
     QDialog::showEvent(event);
 }
 
@@ -200,7 +294,8 @@ bool TFormImageResize::Execute(int& width, int& height, int maxSize, int& method
     m_bValid = true;
     ShowFields(-1);
 
-    // Centred on the screen, not on the main window.
+    // Centred on the screen, not on the main window, at the size its captions need.
+    FitToCaptions();
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     if (exec() != QDialog::Accepted)

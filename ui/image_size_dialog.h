@@ -86,12 +86,24 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void CreateControls();
-    QLineEdit* MakeField(QWidget* group, int field, int y, const QString& label,
-                         const QStringList& units);
+    QLineEdit* MakeField(QWidget* group, int field, const QString& label, const QStringList& units);
+    // The widths and heights the layout gives its columns, rows and captioned controls.
+    struct Room {
+        int label; // the field labels' column, up to the edit boxes
+        int unit;  // the unit boxes
+        int row;   // a field's row
+        QSize proportions, resample, method, button;
+    };
+    // Lays the dialog out with the given room; the designed dialog when it is the
+    // designed one.
+    void Place(const Room& room);
+    // Grows the layout where a caption lacks room; the dialog's fixed size follows.
+    void FitToCaptions();
     int FieldOf(const QObject* control) const;
     double ReadBox(int field) const;
     void WriteField(int field);
@@ -102,6 +114,7 @@ private:
     void MarkValid();
     void MarkInvalid(int message);
 
+    QLabel* m_pLabels[kFields];
     QLineEdit* m_pEdits[kFields];
     QComboBox* m_pUnits[kFields];
     QString m_sAccepted[kFields];

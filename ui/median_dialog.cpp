@@ -4,10 +4,12 @@
 #include "tools/median_filter.h"
 #include "ui/image_form.h"
 #include "ui/main_form.h"
+#include "ui/skins/caption_room.h"
 #include "ui/tick_slider.h"
 #include "workflow/picture_tools.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -26,6 +28,23 @@ rastra::GDIImage* ResultPicture() {
     return TrgImgForm ? TrgImgForm->m_pImage : nullptr;
 }
 
+// The dialog as designed; a skin or a desktop font whose captions need more room
+// widens the columns or deepens the rows, never less.
+constexpr QSize kClientSize(226, 272);
+constexpr QRect kGroup(8, 8, 210, 120);
+constexpr QRect kFirstRadio(12, 22, 180, 22);
+constexpr int kRadioGap = 2;
+constexpr int kPanelGap = 6;
+constexpr QRect kLowLabel(4, 4, 20, 16);
+constexpr int kSliderHeight = 30;
+constexpr int kProgressGap = 6;
+constexpr int kProgressHeight = 16;
+constexpr int kPanelBelow = 8;
+constexpr QSize kButton(66, 26);
+constexpr int kButtonGap = 6;
+constexpr int kSide = 8;
+constexpr int kBelowButtons = 8;
+
 void RedrawResult() {
     if (TrgImgForm)
         TrgImgForm->Relayout(true);
@@ -36,47 +55,34 @@ void RedrawResult() {
 TMedianDlg::TMedianDlg(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setWindowTitle("Median noise reduction");
     setModal(true);
-    resize(226, 272);
 
     GroupBox1 = new QGroupBox("Filter type", this);
     GroupBox1->setObjectName("GroupBox1");
-    GroupBox1->setGeometry(8, 8, 210, 120);
     Radio_MedSquare = new QRadioButton("Square", GroupBox1);
     Radio_MedRound = new QRadioButton("Round", GroupBox1);
     RB_MedX = new QRadioButton("x", GroupBox1);
     RB_MedPlus = new QRadioButton("+", GroupBox1);
-    int y = 22;
-    for (QRadioButton* button : {Radio_MedSquare, Radio_MedRound, RB_MedX, RB_MedPlus}) {
-        button->setGeometry(12, y, 180, 22);
-        y += 24;
-    }
     Radio_MedSquare->setObjectName("Radio_MedSquare");
     Radio_MedRound->setObjectName("Radio_MedRound");
     RB_MedX->setObjectName("RB_MedX");
     RB_MedPlus->setObjectName("RB_MedPlus");
     Radio_MedSquare->setChecked(true);
 
-    auto* panel = new QWidget(this);
-    panel->setGeometry(8, 134, 210, 96);
-    auto* low = new QLabel("1", panel);
-    low->setGeometry(4, 4, 20, 16);
-    auto* high = new QLabel("10", panel);
-    high->setGeometry(186, 4, 20, 16);
-    high->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    TB_Rad = new TTickSlider(panel);
+    m_pPanel = new QWidget(this);
+    m_pLowLabel = new QLabel("1", m_pPanel);
+    m_pHighLabel = new QLabel("10", m_pPanel);
+    m_pHighLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    TB_Rad = new TTickSlider(m_pPanel);
     TB_Rad->setObjectName("TB_Rad");
     TB_Rad->setRange(workflow::kMinMedianRadius, workflow::kMaxMedianRadius);
     TB_Rad->setValue(3);
     TB_Rad->setPageStep(1);
     TB_Rad->setTickInterval(1);
     TB_Rad->setTickPosition(QSlider::TicksBelow);
-    TB_Rad->setGeometry(4, 20, 202, 30);
-    auto* radius = new QLabel("Radius", panel);
-    radius->setGeometry(4, 50, 202, 16);
-    radius->setAlignment(Qt::AlignCenter);
-    ProgressBar = new QProgressBar(panel);
+    m_pRadiusLabel = new QLabel("Radius", m_pPanel);
+    m_pRadiusLabel->setAlignment(Qt::AlignCenter);
+    ProgressBar = new QProgressBar(m_pPanel);
     ProgressBar->setObjectName("ProgressBar");
-    ProgressBar->setGeometry(4, 72, 202, 16);
     ProgressBar->setTextVisible(false);
     ProgressBar->hide();
 
@@ -86,13 +92,11 @@ TMedianDlg::TMedianDlg(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowS
     ButtonClose->setObjectName("ButtonClose");
     ButtonUndo = new QPushButton("Undo", this);
     ButtonUndo->setObjectName("ButtonUndo");
-    int x = 8;
-    for (QPushButton* button : {ButtonOK, ButtonClose, ButtonUndo}) {
-        button->setGeometry(x, 238, 66, 26);
+    for (QPushButton* button : {ButtonOK, ButtonClose, ButtonUndo})
         button->setAutoDefault(false);
-        x += 72;
-    }
     ButtonUndo->setEnabled(false);
+    resize(kClientSize);
+    FitToCaptions();
 
     connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
     connect(ButtonUndo, &QPushButton::clicked, this, [this] { ButtonUndoClick(); });
@@ -101,6 +105,70 @@ TMedianDlg::TMedianDlg(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowS
     connect(RB_MedPlus, &QRadioButton::clicked, this, [this] { RB_MedPlusClick(); });
     connect(Radio_MedSquare, &QRadioButton::clicked, this, [this] { Radio_MedSquareClick(); });
     connect(Radio_MedRound, &QRadioButton::clicked, this, [this] { Radio_MedRoundClick(); });
+}
+
+void TMedianDlg::Place(QSize radio, QSize ends, int radiusHeight, QSize button) {
+    // The group's title grows with the font as the radio buttons do.
+    int y = kFirstRadio.top() + radio.height() - kFirstRadio.height();
+    for (QRadioButton* choice : {Radio_MedSquare, Radio_MedRound, RB_MedX, RB_MedPlus}) {
+        choice->setGeometry(kFirstRadio.left(), y, radio.width(), radio.height());
+        y += radio.height() + kRadioGap;
+    }
+    const int groupBelow =
+        kGroup.height() - (kFirstRadio.top() + 4 * kFirstRadio.height() + 3 * kRadioGap);
+    const int width = std::max(kGroup.width(), kFirstRadio.left() + radio.width() +
+                                                   (kGroup.width() - kFirstRadio.right() - 1));
+    GroupBox1->setGeometry(kGroup.left(), kGroup.top(), width, y - kRadioGap + groupBelow);
+
+    // The radius's two ends above the track bar, its name and the progress bar below.
+    const int inner = width - 2 * kLowLabel.left();
+    m_pLowLabel->setGeometry(kLowLabel.left(), kLowLabel.top(), ends.width(), ends.height());
+    m_pHighLabel->setGeometry(width - kLowLabel.left() - ends.width(), kLowLabel.top(),
+                              ends.width(), ends.height());
+    y = kLowLabel.top() + ends.height();
+    TB_Rad->setGeometry(kLowLabel.left(), y, inner, kSliderHeight);
+    y += kSliderHeight;
+    m_pRadiusLabel->setGeometry(kLowLabel.left(), y, inner, radiusHeight);
+    y += radiusHeight + kProgressGap;
+    ProgressBar->setGeometry(kLowLabel.left(), y, inner, kProgressHeight);
+    y += kProgressHeight + kPanelBelow;
+    const int panelTop = GroupBox1->geometry().bottom() + 1 + kPanelGap;
+    m_pPanel->setGeometry(kGroup.left(), panelTop, width, y);
+
+    int x = kGroup.left();
+    const int buttonTop = panelTop + y + kPanelBelow;
+    for (QPushButton* b : {ButtonOK, ButtonClose, ButtonUndo}) {
+        b->setGeometry(x, buttonTop, button.width(), button.height());
+        x += button.width() + kButtonGap;
+    }
+    m_needed = QSize(std::max(kGroup.left() + width, x - kButtonGap) + kSide,
+                     buttonTop + button.height() + kBelowButtons);
+}
+
+void TMedianDlg::FitToCaptions() {
+    // Measured at the designed sizes, then placed with what the captions lack added.
+    Place(kFirstRadio.size(), kLowLabel.size(), kLowLabel.height(), kButton);
+    QSize radio = kFirstRadio.size();
+    for (QRadioButton* choice : {Radio_MedSquare, Radio_MedRound, RB_MedX, RB_MedPlus})
+        radio = radio.expandedTo(CaptionRoom(choice));
+    const QSize ends = CaptionRoom(m_pLowLabel).expandedTo(CaptionRoom(m_pHighLabel));
+    QSize button = kButton;
+    for (QPushButton* b : {ButtonOK, ButtonClose, ButtonUndo})
+        button = button.expandedTo(CaptionRoom(b));
+    // "Filter" reads "Cancel" while the filter runs.
+    const QString filter = ButtonOK->text();
+    ButtonOK->setText(m_bFiltering ? "Filter" : "Cancel");
+    button = button.expandedTo(CaptionRoom(ButtonOK));
+    ButtonOK->setText(filter);
+    Place(radio, ends, CaptionRoom(m_pRadiusLabel).height(), button);
+    // The window stays sizeable; it only grows to show what its captions need.
+    resize(size().expandedTo(m_needed));
+}
+
+void TMedianDlg::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        FitToCaptions();
 }
 
 int TMedianDlg::ShowModal() {
@@ -112,6 +180,7 @@ int TMedianDlg::ShowModal() {
 }
 
 void TMedianDlg::showEvent(QShowEvent* event) {
+    FitToCaptions();
     QDialog::showEvent(event);
     // Once per showing: a window coming back from being minimised is no new showing.
     if (!event->spontaneous())

@@ -58,6 +58,7 @@ public:
     QPushButton* ButtonUndo;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -67,6 +68,17 @@ private:
     void SetFiltering(bool filtering);
     void CopyIntoPicture(const std::vector<unsigned char>& rows);
     bool SnapshotFits() const;
+    // Lays the dialog out with radio buttons, radius labels and buttons of the given
+    // sizes; the designed dialog when they are the designed ones.
+    void Place(QSize radio, QSize ends, int radiusHeight, QSize button);
+    // Grows the layout where a caption lacks room; the smallest size follows.
+    void FitToCaptions();
+
+    QWidget* m_pPanel;
+    QLabel* m_pLowLabel;
+    QLabel* m_pHighLabel;
+    QLabel* m_pRadiusLabel;
+    QSize m_needed;
 
     bool m_bFiltering = false;
     std::atomic<bool> m_bStop{false};

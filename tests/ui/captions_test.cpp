@@ -49,22 +49,63 @@ TEST_F(CaptionsTest, EveryDialogShowsItsCaptionsWholeInEverySkin) {
     }
 }
 
-TEST_F(CaptionsTest, EveryDialogShowsItsCaptionsWholeInALargerDesktopFont) {
-    // Desktops commonly default to 10 or 11 points where the offscreen platform uses 9.
+TEST_F(CaptionsTest, EveryDialogShowsItsCaptionsWholeInTheCommonDesktopFonts) {
+    // Desktops commonly default to 10 to 12 points (GNOME and KDE 10 or 11, large-text
+    // settings 12 to 14) where the offscreen platform uses 9.
     const QFont original = QApplication::font();
-    QFont larger = original;
-    larger.setPointSizeF(10);
-    QApplication::setFont(larger);
     const QList<QWidget*> dialogs = {JPGQuality, MedianDlg, FormImageResize, AboutBox};
-    for (QAction* skin : Skins()) {
-        skin->trigger();
-        for (QWidget* dialog : dialogs) {
-            const QStringList clipped = Measure(dialog);
-            EXPECT_TRUE(clipped.isEmpty())
-                << skin->text().toStdString() << ": " << clipped.join("; ").toStdString();
+    for (qreal points : {10.0, 10.5, 11.0, 12.0, 13.0, 14.0}) {
+        QFont larger = original;
+        larger.setPointSizeF(points);
+        QApplication::setFont(larger);
+        for (QAction* skin : Skins()) {
+            skin->trigger();
+            for (QWidget* dialog : dialogs) {
+                const QStringList clipped = Measure(dialog);
+                EXPECT_TRUE(clipped.isEmpty()) << points << " pt, " << skin->text().toStdString()
+                                               << ": " << clipped.join("; ").toStdString();
+            }
         }
     }
     QApplication::setFont(original);
+}
+
+TEST_F(CaptionsTest, DialogsKeepTheirDesignedSizeWhereTheCaptionsFitAndComeBackToIt) {
+    // The first start's font lays the fixed dialogs out as designed; a larger font grows
+    // them, and going back to the first font gives the designed size again.
+    struct Designed {
+        QWidget* dialog;
+        QSize size;
+    };
+    const Designed dialogs[] = {{FormImageResize, {377, 236}}, {AboutBox, {325, 212}}};
+    const QFont original = QApplication::font();
+    // Choosing the skin again has the style sheet take the application's new font.
+    QAction* firstSkin = nullptr;
+    for (QAction* skin : Skins())
+        if (skin->isChecked())
+            firstSkin = skin;
+    ASSERT_NE(firstSkin, nullptr);
+    // The median dialog is sizeable: it opens as designed, and only grows.
+    EXPECT_EQ(MedianDlg->size(), QSize(226, 272));
+    for (const Designed& d : dialogs) {
+        Measure(d.dialog);
+        EXPECT_EQ(d.dialog->size(), d.size) << d.dialog->windowTitle().toStdString();
+    }
+    QFont larger = original;
+    larger.setPointSizeF(14);
+    QApplication::setFont(larger);
+    firstSkin->trigger();
+    for (const Designed& d : dialogs) {
+        Measure(d.dialog);
+        EXPECT_GT(d.dialog->width(), d.size.width()) << d.dialog->windowTitle().toStdString();
+        EXPECT_GT(d.dialog->height(), d.size.height()) << d.dialog->windowTitle().toStdString();
+    }
+    QApplication::setFont(original);
+    firstSkin->trigger();
+    for (const Designed& d : dialogs) {
+        Measure(d.dialog);
+        EXPECT_EQ(d.dialog->size(), d.size) << d.dialog->windowTitle().toStdString();
+    }
 }
 
 TEST_F(CaptionsTest, BottomPanelShowsItsCaptionsWholeInBothModesAndEverySkin) {

@@ -1,5 +1,6 @@
 // TAboutBox: the about box (caption "About", client 325 × 212, fixed size, close
-// button only), centred on its parent window whenever it is shown.
+// button only), centred on its parent window whenever it is shown; it grows where a
+// skin or a larger desktop font needs room for its captions.
 #pragma once
 
 #include <QDialog>
@@ -29,5 +30,12 @@ public slots:
     void OKButtonClick();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    // Lays the box out with room for links and names of the given widths and a button
+    // of the given size; the designed box when they are the designed ones.
+    void Place(int linksWidth, int linkHeight, int namesWidth, QSize button);
+    void FitToCaptions();
 };
