@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QUELLMARK_AVX2_CONVERSION 1
+#endif
+
 namespace JPEG {
 
 namespace {
@@ -35,8 +40,8 @@ YCbCr RgbToYCbCr(unsigned char r, unsigned char g, unsigned char b) {
     return Forward(r, g, b);
 }
 
-void RgbRowToYCbCr(const unsigned char* pixels, bool bgr, int count, unsigned char* cb,
-                   unsigned char* cr, unsigned char* y) {
+void RgbRowToYCbCrPortable(const unsigned char* pixels, bool bgr, int count, unsigned char* cb,
+                           unsigned char* cr, unsigned char* y) {
     // The decimal coefficients make each double sum, in exact arithmetic, n / 1000 (n / 10000
     // for Cr) with an integer n: Y = 299 R + 587 G + 114 B + 500, Cb = -169 R - 332 G + 500 B
     // + 128500, Cr = 5000 R - 4190 G - 813 B + 1285000, all positive. The doubles differ
@@ -101,6 +106,117 @@ void RgbRowToYCbCr(const unsigned char* pixels, bool bgr, int count, unsigned ch
         cr[x] = v.Cr;
         y[x] = v.Y;
     }
+}
+
+#ifdef QUELLMARK_AVX2_CONVERSION
+namespace {
+
+#define QUELLMARK_AVX2 __attribute__((target("avx2")))
+
+// Byte c of each of 8 pixels, zero-extended into a 32-bit lane: the low half of the register
+// takes pixels 0..3 from bytes 0..11 of the first load, the high half pixels 4..7 from
+// bytes 4..15 of the load 8 bytes further on (the shuffle stays inside each half).
+QUELLMARK_AVX2 inline __m256i ChannelPicker(int c) {
+    alignas(32) signed char picker[32];
+    for (int lane = 0; lane < 8; ++lane) {
+        for (int b = 0; b < 4; ++b)
+            picker[4 * lane + b] =
+                b != 0 ? -1 : static_cast<signed char>((lane < 4 ? 0 : 4) + 3 * (lane % 4) + c);
+    }
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(picker));
+}
+
+// n / d truncated, as the 4-lane loop forms it; marks the lanes whose remainder is 0 or d.
+QUELLMARK_AVX2 inline __m256i Quotient(__m256 n, __m256 inverse, __m256 d, __m256& ties) {
+    const __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(n, inverse));
+    const __m256 r = _mm256_sub_ps(n, _mm256_mul_ps(_mm256_cvtepi32_ps(q), d));
+    ties = _mm256_or_ps(ties, _mm256_or_ps(_mm256_cmp_ps(r, _mm256_setzero_ps(), _CMP_EQ_OQ),
+                                           _mm256_cmp_ps(r, d, _CMP_EQ_OQ)));
+    return q;
+}
+
+// The low byte of each 32-bit lane, 8 bytes stored.
+QUELLMARK_AVX2 inline void StoreBytes(__m256i values, unsigned char* to) {
+    const __m256i front =
+        _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12,
+                         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i halves = _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0);
+    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(values, front), halves);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(bytes));
+}
+
+// The 4-lane loop 8 pixels at a time: the same integer sums in float lanes (exact below
+// 2^24), the same quotients, and the same double path for the lanes of a tie.
+QUELLMARK_AVX2 void RgbRowToYCbCrAvx2(const unsigned char* pixels, bool bgr, int count,
+                                      unsigned char* cb, unsigned char* cr, unsigned char* y) {
+    const int red = bgr ? 2 : 0, blue = bgr ? 0 : 2;
+    const __m256i pickR = ChannelPicker(red), pickG = ChannelPicker(1), pickB = ChannelPicker(blue);
+    const __m256 inverse1000 = _mm256_set1_ps(1.0f / 1000), d1000 = _mm256_set1_ps(1000);
+    const __m256 inverse10000 = _mm256_set1_ps(1.0f / 10000), d10000 = _mm256_set1_ps(10000);
+    const __m256i top = _mm256_set1_epi32(255), neutral = _mm256_set1_epi32(128);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const unsigned char* p = pixels + 3 * static_cast<std::size_t>(x);
+        const __m256i v = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), 1);
+        const __m256 R = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(v, pickR));
+        const __m256 G = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(v, pickG));
+        const __m256 B = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(v, pickB));
+        const __m256 nY =
+            _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(299), R),
+                                                      _mm256_mul_ps(_mm256_set1_ps(587), G)),
+                                        _mm256_mul_ps(_mm256_set1_ps(114), B)),
+                          _mm256_set1_ps(500));
+        const __m256 nCb =
+            _mm256_add_ps(_mm256_add_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(-169), R),
+                                                      _mm256_mul_ps(_mm256_set1_ps(332), G)),
+                                        _mm256_mul_ps(_mm256_set1_ps(500), B)),
+                          _mm256_set1_ps(128500));
+        const __m256 nCr =
+            _mm256_add_ps(_mm256_sub_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(5000), R),
+                                                      _mm256_mul_ps(_mm256_set1_ps(4190), G)),
+                                        _mm256_mul_ps(_mm256_set1_ps(813), B)),
+                          _mm256_set1_ps(1285000));
+        __m256 ties = _mm256_setzero_ps();
+        const __m256i qY = Quotient(nY, inverse1000, d1000, ties);
+        const __m256i qCb = Quotient(nCb, inverse1000, d1000, ties);
+        const __m256i qCr = Quotient(nCr, inverse10000, d10000, ties);
+        const __m256i black = _mm256_cmpeq_epi32(qY, _mm256_setzero_si256());
+        StoreBytes(_mm256_blendv_epi8(_mm256_min_epi32(qCb, top), neutral, black), cb + x);
+        StoreBytes(_mm256_blendv_epi8(_mm256_min_epi32(qCr, top), neutral, black), cr + x);
+        StoreBytes(qY, y + x);
+        if (const int lanes = _mm256_movemask_ps(ties); lanes != 0) {
+            for (int l = 0; l < 8; ++l) {
+                if ((lanes >> l & 1) == 0)
+                    continue;
+                const YCbCr w = Forward(p[3 * l + red], p[3 * l + 1], p[3 * l + blue]);
+                cb[x + l] = w.Cb;
+                cr[x + l] = w.Cr;
+                y[x + l] = w.Y;
+            }
+        }
+    }
+    if (x < count)
+        RgbRowToYCbCrPortable(pixels + 3 * static_cast<std::size_t>(x), bgr, count - x, cb + x,
+                              cr + x, y + x);
+}
+
+#undef QUELLMARK_AVX2
+
+} // namespace
+#endif
+
+void RgbRowToYCbCr(const unsigned char* pixels, bool bgr, int count, unsigned char* cb,
+                   unsigned char* cr, unsigned char* y) {
+#ifdef QUELLMARK_AVX2_CONVERSION
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        RgbRowToYCbCrAvx2(pixels, bgr, count, cb, cr, y);
+        return;
+    }
+#endif
+    RgbRowToYCbCrPortable(pixels, bgr, count, cb, cr, y);
 }
 
 void RowByteBounds(const unsigned char* pixels, int count, unsigned char minimum[3],

@@ -17,6 +17,9 @@ YCbCr RgbToYCbCr(unsigned char r, unsigned char g, unsigned char b);
 // rows of the planes.
 void RgbRowToYCbCr(const unsigned char* pixels, bool bgr, int count, unsigned char* cb,
                    unsigned char* cr, unsigned char* y);
+// The same without the wider vectors RgbRowToYCbCr uses where the processor has them.
+void RgbRowToYCbCrPortable(const unsigned char* pixels, bool bgr, int count, unsigned char* cb,
+                           unsigned char* cr, unsigned char* y);
 // Folds count pixels of 3 bytes into the smallest and largest value of each byte position
 // 0, 1, 2 of a pixel.
 void RowByteBounds(const unsigned char* pixels, int count, unsigned char minimum[3],

@@ -80,27 +80,29 @@ TEST(FastColour, TablesGiveTheConversionForEveryInput) {
 }
 
 TEST(FastColour, RowConversionGivesThePixelConversion) {
-    // Every colour, a row of 256 blue values at a time, in both byte orders.
+    // Every colour, a row of 256 blue values at a time, in both byte orders, through the
+    // conversion this processor runs and through the portable one.
     std::vector<unsigned char> row(3 * 256), cb(256), cr(256), y(256);
-    for (bool bgr : {true, false}) {
-        for (int r = 0; r < 256; ++r) {
-            for (int g = 0; g < 256; ++g) {
-                for (int b = 0; b < 256; ++b) {
-                    row[3 * b + (bgr ? 2 : 0)] = static_cast<unsigned char>(r);
-                    row[3 * b + 1] = static_cast<unsigned char>(g);
-                    row[3 * b + (bgr ? 0 : 2)] = static_cast<unsigned char>(b);
-                }
-                JPEG::RgbRowToYCbCr(row.data(), bgr, 256, cb.data(), cr.data(), y.data());
-                for (int b = 0; b < 256; ++b) {
-                    const JPEG::YCbCr v = JPEG::RgbToYCbCr(static_cast<unsigned char>(r),
-                                                           static_cast<unsigned char>(g),
-                                                           static_cast<unsigned char>(b));
-                    ASSERT_TRUE(v.Cb == cb[b] && v.Cr == cr[b] && v.Y == y[b])
-                        << r << "," << g << "," << b;
+    for (auto convert : {&JPEG::RgbRowToYCbCr, &JPEG::RgbRowToYCbCrPortable})
+        for (bool bgr : {true, false}) {
+            for (int r = 0; r < 256; ++r) {
+                for (int g = 0; g < 256; ++g) {
+                    for (int b = 0; b < 256; ++b) {
+                        row[3 * b + (bgr ? 2 : 0)] = static_cast<unsigned char>(r);
+                        row[3 * b + 1] = static_cast<unsigned char>(g);
+                        row[3 * b + (bgr ? 0 : 2)] = static_cast<unsigned char>(b);
+                    }
+                    convert(row.data(), bgr, 256, cb.data(), cr.data(), y.data());
+                    for (int b = 0; b < 256; ++b) {
+                        const JPEG::YCbCr v = JPEG::RgbToYCbCr(static_cast<unsigned char>(r),
+                                                               static_cast<unsigned char>(g),
+                                                               static_cast<unsigned char>(b));
+                        ASSERT_TRUE(v.Cb == cb[b] && v.Cr == cr[b] && v.Y == y[b])
+                            << r << "," << g << "," << b;
+                    }
                 }
             }
         }
-    }
 }
 
 enum class Content { Blocky, Noisy, Flat, Gradient };
