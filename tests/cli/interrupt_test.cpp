@@ -118,19 +118,21 @@ TEST_F(Interrupts, SigintAndSigtermStopTheBatchAtOnceAndLeaveNothing) {
 }
 
 TEST_F(Interrupts, AKilledWorkersFileIsRemovedAndReported) {
-    // A BMP file is written while the picture renders, so the first worker's temporary file
-    // is there for most of its run; the second file is small.
+    // Without the faithful step a BMP file is written while the picture renders, so the
+    // first worker's temporary file is there for most of its run (with the step it is
+    // written at the end, in a moment); the second file is small.
     fs::remove(m_Dir / "p1.jpg");
     fs::rename(MakeSample("small.jpg"), m_Dir / "p1.jpg");
-    const pid_t pid = Start({"-j", "1", "-f", "bmp"}, 2);
+    const pid_t pid = Start({"-j", "1", "-f", "bmp", "--no-faithful"}, 2);
     ASSERT_TRUE(AWriteHasBegun());
+    const std::vector<std::string> writing = TempFiles();
+    ASSERT_FALSE(writing.empty()) << "the first file was written before it could be killed";
+    const std::string temp = writing.front();
     // The one worker running is the tool's only child.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::string children = clitest::ReadBytes("/proc/" + std::to_string(pid) + "/task/" +
                                                     std::to_string(pid) + "/children");
     const pid_t worker = std::atoi(children.c_str());
     ASSERT_GT(worker, 0);
-    const std::string temp = TempFiles().at(0);
     kill(worker, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
