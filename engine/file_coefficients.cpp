@@ -24,19 +24,33 @@ void ComponentCoefficients::Block(int column, int row, std::int16_t out[64]) con
 }
 
 void ComponentCoefficients::Append(const std::int16_t coefficients[64]) {
-    bool fits = true;
-    for (int k = 0; k < 64; ++k)
-        fits = fits && coefficients[k] >= -128 && coefficients[k] <= 127;
-    if (fits) {
-        m_vWideIndex.push_back(-1);
-        for (int k = 0; k < 64; ++k)
-            m_vNarrow.push_back(static_cast<std::int8_t>(coefficients[k]));
+    AppendRow(reinterpret_cast<const std::int16_t(*)[64]>(coefficients), 1);
+}
+
+void ComponentCoefficients::AppendRow(const std::int16_t (*blocks)[64], int count) {
+    if (count <= 0)
         return;
+    // The narrow entries are written for every block, zero for one kept wide, so that they
+    // stay in step with the block index; the row's share is made room for at once.
+    const std::size_t first = m_vNarrow.size();
+    m_vNarrow.resize(first + static_cast<std::size_t>(count) * 64);
+    std::int8_t* narrow = m_vNarrow.data() + first;
+    for (int b = 0; b < count; ++b, narrow += 64) {
+        const std::int16_t* block = blocks[b];
+        int lowest = block[0], highest = block[0];
+        for (int k = 1; k < 64; ++k) {
+            lowest = std::min<int>(lowest, block[k]);
+            highest = std::max<int>(highest, block[k]);
+        }
+        if (lowest >= -128 && highest <= 127) {
+            m_vWideIndex.push_back(-1);
+            for (int k = 0; k < 64; ++k)
+                narrow[k] = static_cast<std::int8_t>(block[k]);
+            continue;
+        }
+        m_vWideIndex.push_back(static_cast<std::int32_t>(m_vWide.size()));
+        m_vWide.insert(m_vWide.end(), block, block + 64);
     }
-    m_vWideIndex.push_back(static_cast<std::int32_t>(m_vWide.size()));
-    m_vWide.insert(m_vWide.end(), coefficients, coefficients + 64);
-    // The narrow entries stay in step with the block index.
-    m_vNarrow.insert(m_vNarrow.end(), 64, 0);
 }
 
 void ComponentCoefficients::Reserve(std::size_t blocks) {
@@ -87,8 +101,7 @@ bool FileCoefficients::Capture(jpeg_decompress_struct& cinfo, jvirt_barray_contr
         for (int r = 0; r < c.HeightInBlocks; ++r) {
             JBLOCKARRAY row = cinfo.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&cinfo),
                                                             arrays[i], r, 1, FALSE);
-            for (int b = 0; b < c.WidthInBlocks; ++b)
-                c.Append(row[0][b]);
+            c.AppendRow(row[0], c.WidthInBlocks);
         }
     }
     if (!Set(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height),

@@ -25,6 +25,8 @@ struct ComponentCoefficients {
     void Block(int column, int row, std::int16_t out[64]) const;
     // Appends one block, left to right then top to bottom.
     void Append(const std::int16_t coefficients[64]);
+    // Appends count blocks of one row, as count calls of Append would.
+    void AppendRow(const std::int16_t (*blocks)[64], int count);
     void Reserve(std::size_t blocks);
     std::size_t BlockCount() const { return m_vWideIndex.size(); }
 

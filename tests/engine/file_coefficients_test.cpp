@@ -1,0 +1,124 @@
+// The coefficients kept from a statistics read: every block exactly as libjpeg itself
+// reads it from the file, whichever of the two stores (a byte or two per value) it lands in.
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/file_coefficients.h"
+#include "engine/jpeg_metrics.h"
+#include "testkit/jpeg_encoding.h"
+#include "testkit/temp_folder.h"
+#include "testkit/test_pictures.h"
+
+namespace {
+
+using JPEG::ComponentCoefficients;
+
+struct Jump {
+    jpeg_error_mgr pub;
+    std::jmp_buf target;
+};
+
+// Checks every block of `kept` against libjpeg's own coefficient read of the file.
+void ExpectSameBlocks(const std::string& path, const JPEG::FileCoefficients& kept) {
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    jpeg_decompress_struct cinfo{};
+    Jump errors{};
+    cinfo.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = [](j_common_ptr c) {
+        std::longjmp(reinterpret_cast<Jump*>(c->err)->target, 1);
+    };
+    if (setjmp(errors.target)) {
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(stream);
+        FAIL() << "libjpeg cannot read " << path;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, stream);
+    jpeg_read_header(&cinfo, TRUE);
+    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&cinfo);
+    ASSERT_EQ(kept.Components(), cinfo.num_components);
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        const ComponentCoefficients& c = kept.Component(i);
+        ASSERT_EQ(c.WidthInBlocks, static_cast<int>(cinfo.comp_info[i].width_in_blocks));
+        ASSERT_EQ(c.HeightInBlocks, static_cast<int>(cinfo.comp_info[i].height_in_blocks));
+        for (int r = 0; r < c.HeightInBlocks; ++r) {
+            JBLOCKARRAY row = cinfo.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&cinfo),
+                                                            arrays[i], r, 1, FALSE);
+            for (int b = 0; b < c.WidthInBlocks; ++b) {
+                std::int16_t out[64];
+                c.Block(b, r, out);
+                ASSERT_EQ(0, std::memcmp(out, row[0][b], sizeof out))
+                    << "component " << i << " block " << b << ", " << r;
+            }
+        }
+    }
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(stream);
+}
+
+TEST(KeptCoefficients, EveryBlockAsLibjpegReadsIt) {
+    testkit::TempFolder folder;
+    // Quality 100 gives values beyond a byte in the low frequencies, quality 30 nearly none.
+    const struct {
+        int width, height, components, quality;
+        bool subsample;
+    } cases[] = {
+        {37, 21, 3, 100, true},  {37, 21, 3, 30, true},  {50, 19, 3, 95, false},
+        {23, 41, 1, 100, false}, {64, 16, 1, 20, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " components "
+                                        << c.components << " quality " << c.quality);
+        testkit::JpegRecipe recipe =
+            testkit::PatternJpeg(c.width, c.height, c.components, c.quality);
+        recipe.subsampleChroma = c.subsample;
+        const std::string path = folder.Path("file.jpg");
+        ASSERT_TRUE(testkit::WriteJpeg(path, recipe));
+        JPEG::DJpegMetrics metrics;
+        JPEG::FileCoefficients kept;
+        rastra::ReadProblem problem;
+        ASSERT_TRUE(metrics.ReadJpegFile(path, rastra::PictureBudget(), &problem, &kept));
+        ExpectSameBlocks(path, kept);
+    }
+}
+
+TEST(KeptCoefficients, ARowAtOnceKeepsWhatBlockByBlockKeeps) {
+    // Values at and just beyond the limits of a byte, in blocks side by side.
+    const std::int16_t values[][2] = {{-128, 127}, {-129, 0}, {0, 128}, {0, 0}, {-32768, 32767}};
+    constexpr int kBlocks = sizeof values / sizeof values[0];
+    std::int16_t row[kBlocks][64] = {};
+    for (int b = 0; b < kBlocks; ++b) {
+        for (int k = 0; k < 64; ++k)
+            row[b][k] = static_cast<std::int16_t>((k * 7 + b) % 50 - 25);
+        row[b][b % 64] = values[b][0];
+        row[b][63 - b] = values[b][1];
+    }
+    ComponentCoefficients byBlock, byRow;
+    for (ComponentCoefficients* c : {&byBlock, &byRow}) {
+        c->WidthInBlocks = kBlocks;
+        c->HeightInBlocks = 2;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int b = 0; b < kBlocks; ++b)
+            byBlock.Append(row[b]);
+        byRow.AppendRow(row, kBlocks);
+    }
+    ASSERT_EQ(byRow.BlockCount(), byBlock.BlockCount());
+    for (int r = 0; r < 2; ++r) {
+        for (int b = 0; b < kBlocks; ++b) {
+            std::int16_t a[64], o[64];
+            byBlock.Block(b, r, a);
+            byRow.Block(b, r, o);
+            EXPECT_EQ(0, std::memcmp(a, row[b], sizeof a)) << "block " << b;
+            EXPECT_EQ(0, std::memcmp(o, row[b], sizeof o)) << "block " << b;
+        }
+    }
+}
+
+} // namespace
