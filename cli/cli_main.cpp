@@ -42,10 +42,10 @@ int PrintInformation(const std::string& text) {
     return 0;
 }
 
-void ReportFailure(cli::ProgressBar& bar, const std::string& file, const std::string& reason) {
-    bar.Clear();
-    std::fprintf(stderr, "quellmark-cli: %s: %s\n", file.c_str(), reason.c_str());
-    std::fflush(stderr);
+// A failure or warning about a file, named as the user named it ("-" for standard input),
+// never by the private copy a stream is read from.
+void ReportFile(cli::ProgressBar& bar, const std::string& file, const std::string& text) {
+    bar.Print("quellmark-cli: " + file + ": " + text);
 }
 
 } // namespace
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
             f.Error = streams.SpoolInput(f.Input, readFrom);
         if (f.Skip || !f.Error.empty()) {
             if (!f.Skip) {
-                ReportFailure(silent, f.Input, f.Error);
+                ReportFile(silent, f.Input, f.Error);
                 anyFailed = true;
             }
             account.NotStarted(f.Input, f.Output, f.Error, f.Skip);
@@ -96,7 +96,12 @@ int main(int argc, char** argv) {
         }
         cli::RepairRequest r;
         r.Input = readFrom;
-        r.Output = f.Output == cli::kStandardStream ? streams.OutputPath(f.Format) : f.Output;
+        if (f.Output == cli::kStandardStream) {
+            r.Output = streams.OutputPath(f.Format);
+            r.OutputName = f.Output;
+        } else {
+            r.Output = f.Output;
+        }
         r.Format = f.Format;
         r.Positions = options.Positions;
         r.SuggestedSliders = ~options.GivenPositions & cli::kGivenAll;
@@ -126,10 +131,10 @@ int main(int argc, char** argv) {
     account.Expect(requests.size());
     const int stoppedBy = cli::RunInWorkers(
         requests.size(), jobs,
-        [&](std::size_t i, cli::PermilleFn progress, void* handle) {
+        [&](std::size_t i, cli::PermilleFn progress, cli::WarningFn warning, void* handle) {
             if (progress != nullptr)
                 progress(handle, 0); // starts the file's clock in the parent
-            return cli::RepairFile(requests[i], progress, handle);
+            return cli::RepairFile(requests[i], progress, handle, warning);
         },
         [&](std::size_t i, const std::string& reported) {
             std::string failure = reported;
@@ -139,7 +144,7 @@ int main(int argc, char** argv) {
                 if (std::string problem = streams.DeliverOutput(); !problem.empty())
                     failure = problem;
             if (!failure.empty()) {
-                ReportFailure(bar, f.Input, failure);
+                ReportFile(bar, f.Input, failure);
                 anyFailed = true;
             }
             bar.FileDone(i);
@@ -147,10 +152,13 @@ int main(int argc, char** argv) {
         [&](std::size_t i, int permille) {
             account.Started(i);
             bar.Update(i, permille);
+        },
+        [&](std::size_t i, const std::string& warning) {
+            ReportFile(bar, planned[i]->Input, warning);
         });
     if (stoppedBy != 0) {
-        bar.Clear();
-        std::fprintf(stderr, "quellmark-cli: stopped (%s)\n", strsignal(stoppedBy));
+        bar.Finish();
+        bar.Print(std::string("quellmark-cli: stopped (") + strsignal(stoppedBy) + ")");
         // The workers' files are gone; so is whatever this process was writing itself.
         rastra::RemoveNotedTempFiles();
         std::signal(stoppedBy, SIG_DFL);
@@ -158,8 +166,8 @@ int main(int argc, char** argv) {
         return 128 + stoppedBy;
     }
     if (!account.Close()) {
-        bar.Clear();
-        std::fprintf(stderr, "quellmark-cli: cannot write the report %s\n", options.Report.c_str());
+        bar.Finish();
+        bar.Print("quellmark-cli: cannot write the report " + options.Report);
         anyFailed = true;
     }
     bar.Finish();

@@ -1,7 +1,5 @@
 #include "cli/progress_bar.h"
 
-#include <string>
-
 namespace cli {
 
 ProgressBar::ProgressBar(bool enabled, std::size_t files, std::FILE* out)
@@ -20,6 +18,15 @@ void ProgressBar::FileDone(std::size_t file) {
     m_vPermille[file] = 1000;
     ++m_nDone;
     Draw();
+}
+
+void ProgressBar::Print(const std::string& line) {
+    const bool shown = m_bVisible;
+    Clear();
+    std::fputs((line + "\n").c_str(), m_pOut);
+    std::fflush(m_pOut);
+    if (shown)
+        Draw();
 }
 
 void ProgressBar::Clear() {

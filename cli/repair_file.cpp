@@ -1,6 +1,5 @@
 #include "cli/repair_file.h"
 
-#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -37,8 +36,9 @@ int RepairShare(OutputFormat format, bool streamed) {
     return streamed ? 1000 : format == OutputFormat::Png ? 500 : 900;
 }
 
-std::string WriteFailure(const std::string& output) {
-    return rastra::DescribeWriteFailure(output);
+std::string WriteFailure(const RepairRequest& request) {
+    return rastra::DescribeWriteFailure(request.OutputName.empty() ? request.Output
+                                                                   : request.OutputName);
 }
 
 workflow::FileType FileTypeOf(OutputFormat format) {
@@ -117,14 +117,15 @@ std::string OpenAndRepair(const RepairRequest& request, rastra::GDIImage& pictur
         return workflow::Repair(fixer, settings, picture).Text();
     BmpStream stream(request.Output, request.Replace);
     if (!stream.Begin(picture))
-        return WriteFailure(request.Output);
+        return WriteFailure(request);
     settings.BandsDone = [&](int top, int end) { stream.WriteLines(picture, top, end); };
     if (const workflow::Status repaired = workflow::Repair(fixer, settings, picture); !repaired)
         return repaired.Text();
-    return stream.Finish() ? std::string() : WriteFailure(request.Output);
+    return stream.Finish() ? std::string() : WriteFailure(request);
 }
 
-std::string Repair(const RepairRequest& request, PermilleFn progress, void* handle) {
+std::string Repair(const RepairRequest& request, PermilleFn progress, void* handle,
+                   WarningFn warning) {
     rastra::GDIImage picture;
     workflow::Metadata metadata;
     JPEG::FileCoefficients coefficients;
@@ -149,9 +150,9 @@ std::string Repair(const RepairRequest& request, PermilleFn progress, void* hand
     if (request.Format == OutputFormat::Bmp && !request.Tools.Any()) {
         BmpStream stream(request.Output, request.Replace);
         if (!stream.Begin(picture))
-            return WriteFailure(request.Output);
+            return WriteFailure(request);
         stream.WriteLines(picture, 0, picture.m_nHeight);
-        return stream.Finish() ? damage : WriteFailure(request.Output);
+        return stream.Finish() ? damage : WriteFailure(request);
     }
 
     if (const workflow::Status tools =
@@ -178,20 +179,21 @@ std::string Repair(const RepairRequest& request, PermilleFn progress, void* hand
     if (const workflow::Status saved =
             workflow::SaveInPlace(request.Output, picture, metadata, save);
         !saved)
-        return saved.Text();
+        return saved.Why == workflow::Reason::CannotWrite ? WriteFailure(request) : saved.Text();
     ProgressShare::Report(&writing, 1000);
     // A malformed block never stops the repair: the file goes without it, and says so.
-    for (const std::string& block : leftOut)
-        std::fprintf(stderr, "quellmark-cli: %s: warning: malformed %s left out\n",
-                     request.Input.c_str(), block.c_str());
+    if (warning != nullptr)
+        for (const std::string& block : leftOut)
+            warning(handle, "warning: malformed " + block + " left out");
     return damage;
 }
 
 } // namespace
 
-std::string RepairFile(const RepairRequest& request, PermilleFn progress, void* handle) {
+std::string RepairFile(const RepairRequest& request, PermilleFn progress, void* handle,
+                       WarningFn warning) {
     try {
-        return Repair(request, progress, handle);
+        return Repair(request, progress, handle, warning);
     } catch (const std::bad_alloc&) {
         return workflow::Describe(workflow::Reason::OutOfMemory);
     }

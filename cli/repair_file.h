@@ -13,8 +13,11 @@
 namespace cli {
 
 struct RepairRequest {
-    std::string Input;
-    std::string Output;
+    std::string Input;  // the file read: for standard input or a pipe, a private copy
+    std::string Output; // the file written: for standard output, a private one
+    // The output as messages name it (the user's "-" for standard output); Output when
+    // empty.
+    std::string OutputName;
     OutputFormat Format = OutputFormat::Png;
     SliderPositions Positions;
     // Bits (kGivenBlotch ...) of the sliders whose positions the file's tables suggest in
@@ -37,9 +40,14 @@ struct RepairRequest {
 
 // Receives the share of the file done so far, 0..1000, each time it grows.
 using PermilleFn = workflow::PermilleFn;
+// Receives a warning about the file that does not stop its repair ("malformed ICC profile
+// left out"); the caller names the file in front of it.
+using WarningFn = void (*)(void* handle, const std::string& warning);
 
 // Returns an empty string on success, else the reason in a user's words. A damaged JPEG is
-// repaired and saved as far as it decodes, and its damage returned as the failure.
-std::string RepairFile(const RepairRequest& request, PermilleFn progress, void* handle);
+// repaired and saved as far as it decodes, and its damage returned as the failure. Either
+// function may be null.
+std::string RepairFile(const RepairRequest& request, PermilleFn progress, void* handle,
+                       WarningFn warning = nullptr);
 
 } // namespace cli

@@ -20,10 +20,10 @@
 namespace cli {
 namespace {
 
-// A worker speaks to the parent on its pipe: "P <permille>\n" while it runs, "E <reason>\n"
-// when it fails, and "T <length> <path>\n" / "U <length> <path>\n" when it creates or is
-// done with a temporary file (the length, so that any byte may stand in a path). Its exit
-// status says whether it succeeded.
+// A worker speaks to the parent on its pipe: "P <permille>\n" while it runs, "W <warning>\n"
+// for each warning, "E <reason>\n" when it fails, and "T <length> <path>\n" /
+// "U <length> <path>\n" when it creates or is done with a temporary file (the length, so
+// that any byte may stand in a path). Its exit status says whether it succeeded.
 void WriteAll(int fd, const std::string& text) {
     const char* p = text.data();
     std::size_t left = text.size();
@@ -53,6 +53,22 @@ std::string OneLine(std::string text) {
             c = ' ';
     return text;
 }
+
+void SendWarning(void* handle, const std::string& warning) {
+    WriteAll(*static_cast<int*>(handle), "W " + OneLine(warning) + "\n");
+}
+
+// A task run in the parent itself warns straight through the caller's function.
+struct InParent {
+    const TaskWarningFn* Warned;
+    std::size_t Index;
+
+    static void Warn(void* self, const std::string& warning) {
+        const auto* task = static_cast<const InParent*>(self);
+        if (*task->Warned)
+            (*task->Warned)(task->Index, OneLine(warning));
+    }
+};
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -102,7 +118,7 @@ sigset_t StopSet() {
     sigprocmask(SIG_UNBLOCK, &stops, nullptr);
     std::string failure;
     try {
-        failure = task(index, &SendPermille, &fd);
+        failure = task(index, &SendPermille, &SendWarning, &fd);
     } catch (const std::exception& e) {
         failure = std::string("the repair failed: ") + e.what();
     } catch (...) {
@@ -134,7 +150,13 @@ std::string DescribeExit(int status, const std::string& reported) {
     return "the repair stopped unexpectedly";
 }
 
-void TakeMessages(Worker& w, const TaskProgressFn& progress) {
+// What the parent does with a worker's messages.
+struct Listeners {
+    const TaskProgressFn& Progress;
+    const TaskWarningFn& Warned;
+};
+
+void TakeMessages(Worker& w, const Listeners& to) {
     std::size_t start = 0;
     for (;;) {
         const std::string& p = w.Pending;
@@ -160,8 +182,10 @@ void TakeMessages(Worker& w, const TaskProgressFn& progress) {
         if (nl == std::string::npos)
             break;
         const std::string line = p.substr(start, nl - start);
-        if (line.rfind("P ", 0) == 0 && progress)
-            progress(w.Index, std::atoi(line.c_str() + 2));
+        if (line.rfind("P ", 0) == 0 && to.Progress)
+            to.Progress(w.Index, std::atoi(line.c_str() + 2));
+        else if (line.rfind("W ", 0) == 0 && to.Warned)
+            to.Warned(w.Index, line.substr(2));
         else if (line.rfind("E ", 0) == 0)
             w.Failure = line.substr(2);
         start = nl + 1;
@@ -187,7 +211,7 @@ long long NowMs() {
 }
 
 // Drains what a worker wrote; true at the end of its pipe.
-bool ReadWorker(Worker& w, const TaskProgressFn& progress) {
+bool ReadWorker(Worker& w, const Listeners& to) {
     char buffer[4096];
     const ssize_t n = read(w.Fd, buffer, sizeof buffer);
     if (n < 0)
@@ -195,7 +219,7 @@ bool ReadWorker(Worker& w, const TaskProgressFn& progress) {
     if (n == 0)
         return true;
     w.Pending.append(buffer, static_cast<std::size_t>(n));
-    TakeMessages(w, progress);
+    TakeMessages(w, to);
     return false;
 }
 
@@ -203,7 +227,7 @@ bool ReadWorker(Worker& w, const TaskProgressFn& progress) {
 // each one's temporary files are removed.
 constexpr int kGraceMs = 700;
 
-void StopAll(std::vector<Worker>& running, const TaskProgressFn& progress) {
+void StopAll(std::vector<Worker>& running, const Listeners& to) {
     for (const Worker& w : running)
         kill(w.Pid, SIGTERM);
     const long long deadline = NowMs() + kGraceMs;
@@ -220,7 +244,7 @@ void StopAll(std::vector<Worker>& running, const TaskProgressFn& progress) {
             errno != EINTR)
             break;
         for (std::size_t i = polls.size(); i-- > 0;) {
-            if (polls[i].revents == 0 || !ReadWorker(running[i], progress))
+            if (polls[i].revents == 0 || !ReadWorker(running[i], to))
                 continue;
             int status = 0;
             Reap(running[i], status);
@@ -239,7 +263,8 @@ int ThreadsPerFile(int processors, int jobs, std::size_t files) {
 }
 
 int RunInWorkers(std::size_t count, int jobs, const TaskFn& task, const FinishedFn& finished,
-                 const TaskProgressFn& progress) {
+                 const TaskProgressFn& progress, const TaskWarningFn& warned) {
+    const Listeners to{progress, warned};
     if (jobs < 1)
         jobs = 1;
     int wake[2];
@@ -292,7 +317,8 @@ int RunInWorkers(std::size_t count, int jobs, const TaskFn& task, const Finished
             std::string failure;
             g_taskInParent = 1;
             try {
-                failure = task(next, nullptr, nullptr);
+                InParent here{&warned, next};
+                failure = task(next, nullptr, &InParent::Warn, &here);
             } catch (const std::exception& e) {
                 failure = std::string("the repair failed: ") + e.what();
             }
@@ -318,7 +344,7 @@ int RunInWorkers(std::size_t count, int jobs, const TaskFn& task, const Finished
             continue;
         }
         for (std::size_t i = running.size(); i-- > 0;) {
-            if (polls[i].revents == 0 || !ReadWorker(running[i], progress))
+            if (polls[i].revents == 0 || !ReadWorker(running[i], to))
                 continue;
             // End of the pipe: the worker has finished or died.
             Worker& w = running[i];
@@ -331,7 +357,7 @@ int RunInWorkers(std::size_t count, int jobs, const TaskFn& task, const Finished
         }
     }
     if (stoppedBy != 0)
-        StopAll(running, progress);
+        StopAll(running, to);
     Handle(SIG_DFL);
     g_wakeWrite = -1;
     close(wake[0]);

@@ -18,11 +18,16 @@
 namespace cli {
 
 // The work of one task, run inside the worker: returns "" on success or the reason of
-// the failure; reports its progress through the function and handle it is given.
-using TaskFn = std::function<std::string(std::size_t index, PermilleFn progress, void* handle)>;
+// the failure; reports its progress and its warnings through the functions and handle it
+// is given (the progress function may be null).
+using TaskFn = std::function<std::string(std::size_t index, PermilleFn progress, WarningFn warning,
+                                         void* handle)>;
 // Called in the calling process as each task ends, in the order they end.
 using FinishedFn = std::function<void(std::size_t index, const std::string& failure)>;
 using TaskProgressFn = std::function<void(std::size_t index, int permille)>;
+// Called in the calling process with each warning of a task, in the order they came (one
+// line each: line breaks in a warning become spaces).
+using TaskWarningFn = std::function<void(std::size_t index, const std::string& warning)>;
 
 // SIGINT, SIGTERM and SIGHUP stop the batch: no new task starts, the workers are told to
 // stop (and killed if they have not within a second), and no temporary file of theirs
@@ -30,7 +35,7 @@ using TaskProgressFn = std::function<void(std::size_t index, int permille)>;
 // A worker that dies (crash, SIGKILL, out of memory) has its temporary files removed and
 // its task reported as failed.
 int RunInWorkers(std::size_t count, int jobs, const TaskFn& task, const FinishedFn& finished,
-                 const TaskProgressFn& progress);
+                 const TaskProgressFn& progress, const TaskWarningFn& warned);
 
 // The engine threads each file gets by default: the processors shared out evenly among the
 // files that run at once (the jobs, or fewer when there are fewer files), at least 1.

@@ -12,13 +12,6 @@
 namespace clitest {
 namespace {
 
-// Runs a shell command line: "$0" is the tool, "$1" the test's folder (also its TMPDIR and
-// its working folder), so redirections and pipes can be written as a user would.
-RunResult Shell(const fs::path& dir, const std::string& script) {
-    return RunTool("/bin/sh", {"-c", "cd \"$1\" && TMPDIR=\"$1/tmp\" && export TMPDIR && " + script,
-                               QUELLMARK_CLI, dir.string()});
-}
-
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;

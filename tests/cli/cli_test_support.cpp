@@ -53,6 +53,11 @@ RunResult RunTool(const std::string& program, const std::vector<std::string>& ar
     return result;
 }
 
+RunResult Shell(const fs::path& dir, const std::string& script) {
+    return RunTool("/bin/sh", {"-c", "cd \"$1\" && TMPDIR=\"$1/tmp\" && export TMPDIR && " + script,
+                               QUELLMARK_CLI, dir.string()});
+}
+
 std::string ReadBytes(const fs::path& file) {
     return testkit::ReadFileString(file.string());
 }

@@ -28,6 +28,11 @@ struct RunResult {
 // Runs `program` with `args`, standard output and error captured.
 RunResult RunTool(const std::string& program, const std::vector<std::string>& args);
 
+// Runs a shell command line: "$0" is quellmark-cli, "$1" the folder `dir` (also its TMPDIR,
+// which must exist, and its working folder), so redirections and pipes can be written as a
+// user would.
+RunResult Shell(const fs::path& dir, const std::string& script);
+
 std::string ReadBytes(const fs::path& file);
 void WriteBytes(const fs::path& file, const std::string& bytes);
 
