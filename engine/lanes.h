@@ -19,6 +19,9 @@ using I16x8 = std::int16_t __attribute__((vector_size(16)));
 using I32x4 = std::int32_t __attribute__((vector_size(16)));
 using F32x4 = float __attribute__((vector_size(16)));
 using U8x8 = std::uint8_t __attribute__((vector_size(8)));
+// Eight float lanes (two SIMD registers where the target has only 128-bit ones).
+using F32x8 = float __attribute__((vector_size(32)));
+using I32x8 = std::int32_t __attribute__((vector_size(32)));
 
 // mask lanes are all ones (true) or all zeros (false), as comparisons give them.
 inline I16x8 Select(I16x8 mask, I16x8 a, I16x8 b) {
@@ -86,6 +89,18 @@ inline I16x8 Narrow(I32x4 low, I32x4 high) {
                  static_cast<std::int16_t>(high[0]), static_cast<std::int16_t>(high[1]),
                  static_cast<std::int16_t>(high[2]), static_cast<std::int16_t>(high[3])};
 #endif
+}
+
+// Eight bytes as floats, exactly, and eight floats from memory. (Results by reference:
+// without AVX a 32-byte vector returned by value would change the calling convention.)
+inline void Load8Float(const unsigned char* p, F32x8& out) {
+    const I16x8 v = Load8(p);
+    const I32x4 low = LowHalf(v), high = HighHalf(v);
+    const I32x8 all = {low[0], low[1], low[2], low[3], high[0], high[1], high[2], high[3]};
+    out = __builtin_convertvector(all, F32x8);
+}
+inline void LoadFloats(const float* p, F32x8& out) {
+    std::memcpy(&out, p, sizeof out);
 }
 
 // Picks lanes of a (0..7) and b (8..15); GCC and Clang spell the builtin differently.
