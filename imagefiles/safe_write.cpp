@@ -15,6 +15,7 @@
 #include <sys/syscall.h>
 #endif
 
+#include "imagefiles/safe_write_rename.h"
 #include "imagefiles/temp_files.h"
 #include "imagefiles/write_failure.h"
 
@@ -47,9 +48,7 @@ std::string ResolveLink(const std::string& path) {
     return path;
 }
 
-// rename that fails with EEXIST when the new name exists; EINVAL or ENOSYS
-// where the kernel or the file system cannot do it.
-int RenameNoReplace(const char* from, const char* to) {
+int SystemRenameNoReplace(const char* from, const char* to) {
 #if defined(__linux__) && defined(SYS_renameat2)
     constexpr unsigned kNoReplace = 1; // RENAME_NOREPLACE
     return static_cast<int>(syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, kNoReplace));
@@ -59,7 +58,15 @@ int RenameNoReplace(const char* from, const char* to) {
 #endif
 }
 
+NoReplaceRenameFn g_renameNoReplace = &SystemRenameNoReplace;
+
 } // namespace
+
+NoReplaceRenameFn SetNoReplaceRename(NoReplaceRenameFn rename) {
+    const NoReplaceRenameFn before = g_renameNoReplace;
+    g_renameNoReplace = rename != nullptr ? rename : &SystemRenameNoReplace;
+    return before;
+}
 
 SafeWrite::SafeWrite(const std::string& target, Replace replace)
     : m_sTarget(ResolveLink(target)), m_Replace(replace) {}
@@ -145,7 +152,7 @@ bool SafeWrite::MoveIntoPlace() {
     if (m_Replace == Replace::Yes) {
         return std::rename(m_sTemp.c_str(), m_sTarget.c_str()) == 0;
     }
-    if (RenameNoReplace(m_sTemp.c_str(), m_sTarget.c_str()) == 0) {
+    if (g_renameNoReplace(m_sTemp.c_str(), m_sTarget.c_str()) == 0) {
         return true;
     }
     if (errno != EINVAL && errno != ENOSYS) {

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include "file_fixtures.h"
 #include "imagefiles/image_loader.h"
 #include "imagefiles/safe_write.h"
+#include "imagefiles/safe_write_rename.h"
 #include "picture_helpers.h"
 
 namespace {
@@ -195,6 +197,59 @@ TEST(SafeWrite, AFileMadeAtTheTargetDuringTheWriteSurvives) {
     EXPECT_EQ(rastra::DescribeWriteFailure("t.png"), "t.png exists");
     EXPECT_EQ(fixtures::ReadFile(target), kOldBytes);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"t.png"});
+}
+
+// A system whose rename cannot refuse an existing name: it fails with the error set here.
+int g_renameError = 0;
+int g_renameCalls = 0;
+int RenameUnsupported(const char*, const char*) {
+    ++g_renameCalls;
+    errno = g_renameError;
+    return -1;
+}
+
+// Puts RenameUnsupported in the writer's place for the life of the object.
+struct WithoutNoReplaceRename {
+    explicit WithoutNoReplaceRename(int error) {
+        g_renameError = error;
+        g_renameCalls = 0;
+        before = rastra::SetNoReplaceRename(&RenameUnsupported);
+    }
+    ~WithoutNoReplaceRename() { rastra::SetNoReplaceRename(before); }
+    rastra::NoReplaceRenameFn before;
+};
+
+TEST(SafeWrite, WithoutANoReplaceRenameTheFileIsLinkedIntoPlace) {
+    const Bytes written(5000, 7);
+    for (const int error : {EINVAL, ENOSYS}) {
+        for (const bool appeared : {false, true}) {
+            SCOPED_TRACE(std::string(std::strerror(error)) +
+                         (appeared ? ", target made meanwhile" : ", target absent"));
+            fixtures::TempFolder folder;
+            const std::string target = folder.Path("t.png");
+            bool committed = false;
+            {
+                const WithoutNoReplaceRename unsupported(error);
+                rastra::SafeWrite write(target);
+                ASSERT_TRUE(write.Begin());
+                ASSERT_TRUE(WriteAll(write, written));
+                if (appeared)
+                    fixtures::WriteFile(target, kOldBytes); // someone else's file
+                committed = write.Commit();
+                EXPECT_EQ(g_renameCalls, 1);
+            }
+            EXPECT_EQ(committed, !appeared);
+            EXPECT_EQ(fixtures::ReadFile(target), appeared ? kOldBytes : written);
+            if (appeared) {
+                EXPECT_EQ(rastra::DescribeWriteFailure("t.png"), "t.png exists");
+            }
+            // The temporary name is gone: the target is the file's one name.
+            EXPECT_EQ(folder.Entries(), std::vector<std::string>{"t.png"});
+            struct stat info {};
+            ASSERT_EQ(stat(target.c_str(), &info), 0);
+            EXPECT_EQ(info.st_nlink, 1u);
+        }
+    }
 }
 
 TEST(SafeWrite, ALinkSwappedInForTheTemporaryNameIsNotFollowed) {
