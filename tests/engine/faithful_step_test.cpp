@@ -16,6 +16,7 @@
 #include "engine/file_coefficients.h"
 #include "engine/jpeg_metrics.h"
 #include "imaging/image.h"
+#include "reference/plain_faithful_step.h"
 #include "test_jpeg.h"
 
 namespace {
@@ -35,44 +36,6 @@ FaithfulOptions Plain() {
 
 // ---- the transform ----------------------------------------------------------------------
 
-// The same sums in the same order, one float at a time: the vectorised transform must give
-// these bits exactly.
-void ScalarForward(const float in[64], float out[64]) {
-    float t[64];
-    for (int u = 0; u < 8; ++u)
-        for (int x = 0; x < 8; ++x) {
-            float sum = JPEG::kDctBasis[u][0] * in[x];
-            for (int y = 1; y < 8; ++y)
-                sum = sum + JPEG::kDctBasis[u][y] * in[8 * y + x];
-            t[8 * u + x] = sum;
-        }
-    for (int u = 0; u < 8; ++u)
-        for (int v = 0; v < 8; ++v) {
-            float sum = t[8 * u] * JPEG::kDctBasis[v][0];
-            for (int x = 1; x < 8; ++x)
-                sum = sum + t[8 * u + x] * JPEG::kDctBasis[v][x];
-            out[8 * u + v] = sum;
-        }
-}
-
-void ScalarInverse(const float in[64], float out[64]) {
-    float t[64];
-    for (int y = 0; y < 8; ++y)
-        for (int v = 0; v < 8; ++v) {
-            float sum = JPEG::kDctBasis[0][y] * in[v];
-            for (int u = 1; u < 8; ++u)
-                sum = sum + JPEG::kDctBasis[u][y] * in[8 * u + v];
-            t[8 * y + v] = sum;
-        }
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            float sum = t[8 * y] * JPEG::kDctBasis[0][x];
-            for (int v = 1; v < 8; ++v)
-                sum = sum + t[8 * y + v] * JPEG::kDctBasis[v][x];
-            out[8 * y + x] = sum;
-        }
-}
-
 double Basis(int u, int x) {
     const double pi = 3.14159265358979323846;
     return (u == 0 ? std::sqrt(0.5) : 1.0) / 2.0 * std::cos((2 * x + 1) * u * pi / 16.0);
@@ -86,10 +49,10 @@ TEST(BlockDct, BitsFixedAndCloseToTheExactTransform) {
         for (float& v : in)
             v = value(random);
         JPEG::ForwardDct8x8(in, fast);
-        ScalarForward(in, plain);
+        reference::PlainForwardDct(in, plain);
         ASSERT_EQ(0, std::memcmp(fast, plain, sizeof fast));
         JPEG::InverseDct8x8(fast, back);
-        ScalarInverse(fast, plainBack);
+        reference::PlainInverseDct(fast, plainBack);
         ASSERT_EQ(0, std::memcmp(back, plainBack, sizeof back));
         for (int u = 0; u < 8; ++u)
             for (int v = 0; v < 8; ++v) {
@@ -366,9 +329,10 @@ struct RandomCase {
     FileCoefficients file;
 };
 
-RandomCase MakeRandomCase(int width, int height, int xGroup, int yGroup, bool grey, unsigned seed) {
+RandomCase MakeRandomCase(int width, int height, int xGroup, int yGroup, bool grey, unsigned seed,
+                          int format = rastra::ifRGB) {
     RandomCase result;
-    result.picture = Picture(width, height);
+    result.picture = Picture(width, height, format);
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> pixel(0, 255), coefficient(-6, 6), table(1, 30);
     for (int y = 0; y < height; ++y)
@@ -466,6 +430,115 @@ TEST(FaithfulStep, SameBytesForEveryThreadCount) {
                     << s.name << " with " << threads << " threads, radius " << radius;
             }
         }
+}
+
+// Coefficients made from the picture's own transform, so that most blocks lie inside their
+// intervals as a repaired photo's do, and one block in seven moved so that it does not.
+void QuantiseFromPicture(RandomCase& test) {
+    const rastra::Image& picture = *test.picture;
+    const bool bgr = picture.m_nFormat == rastra::ifBGR;
+    const int width = picture.m_nWidth, height = picture.m_nHeight;
+    std::vector<ComponentCoefficients> components;
+    for (int i = 0; i < test.file.Components(); ++i) {
+        ComponentCoefficients c = test.file.Component(i);
+        ComponentCoefficients made;
+        made.XGroup = c.XGroup;
+        made.YGroup = c.YGroup;
+        made.WidthInBlocks = c.WidthInBlocks;
+        made.HeightInBlocks = c.HeightInBlocks;
+        std::copy(std::begin(c.Quantisation), std::end(c.Quantisation), made.Quantisation);
+        for (int by = 0; by < c.HeightInBlocks; ++by)
+            for (int bx = 0; bx < c.WidthInBlocks; ++bx) {
+                float samples[64], transformed[64];
+                for (int v = 0; v < 8; ++v)
+                    for (int u = 0; u < 8; ++u) {
+                        double sum = 0.0;
+                        for (int gy = 0; gy < c.YGroup; ++gy)
+                            for (int gx = 0; gx < c.XGroup; ++gx) {
+                                const int x = std::min((bx * 8 + u) * c.XGroup + gx, width - 1);
+                                const int y = std::min((by * 8 + v) * c.YGroup + gy, height - 1);
+                                const unsigned char* p = picture.LineFromTop(y) + 3 * x;
+                                const unsigned char rgb[3] = {p[bgr ? 2 : 0], p[1], p[bgr ? 0 : 2]};
+                                sum += ToYcc(rgb).v[i];
+                            }
+                        samples[8 * v + u] =
+                            static_cast<float>(sum / (c.XGroup * c.YGroup) - 128.0);
+                    }
+                reference::PlainForwardDct(samples, transformed);
+                std::int16_t block[64];
+                for (int k = 0; k < 64; ++k)
+                    block[k] = static_cast<std::int16_t>(
+                        std::lround(transformed[k] / made.Quantisation[k]) +
+                        ((bx + 2 * by) % 7 == 0 && k % 5 == 1 ? 2 : 0));
+                made.Append(block);
+            }
+        components.push_back(std::move(made));
+    }
+    ASSERT_TRUE(test.file.Set(width, height, std::move(components)));
+}
+
+// The step against the plain one written band after band: the same bytes for every sampling
+// and grey, sizes that are and are not multiples of the MCU, the options the product and
+// its tests use, pictures mostly inside and mostly outside their intervals, either byte
+// order and any thread count.
+TEST(FaithfulStep, SameBytesAsThePlainStep) {
+    FaithfulOptions wide = Plain();
+    wide.GuidedRadius = 3;
+    wide.GuidedEpsilon = 100.0;
+    FaithfulOptions narrow = FaithfulOptions{};
+    narrow.GuidedRadius = 1;
+    narrow.GuidedEpsilon = 4.0;
+    narrow.IntervalNonZero = -1.0;
+    FaithfulOptions whole = FaithfulOptions{}; // all that rounds to the file's coefficient
+    whole.IntervalNonZero = 1.0;
+    const FaithfulOptions optionSets[] = {Plain(), FaithfulOptions{}, wide, narrow, whole};
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{203, 611}, Size{37, 29}, Size{1, 1}, Size{517, 40}})
+        for (int variant = 0; variant <= 5; ++variant)
+            for (int from : {0, 1})
+                for (std::size_t o = 0; o < std::size(optionSets); ++o) {
+                    const bool grey = variant == 5;
+                    const Sampling& s = kSamplings[grey ? 0 : variant];
+                    const unsigned seed = static_cast<unsigned>(size.width + variant + 7 * from);
+                    const bool bgr = (variant + o) % 2 == 1;
+                    RandomCase plain =
+                        MakeRandomCase(size.width, size.height, s.xGroup, s.yGroup, grey, seed,
+                                       bgr ? rastra::ifBGR : rastra::ifRGB);
+                    if (from == 1)
+                        QuantiseFromPicture(plain);
+                    const std::vector<unsigned char> before = Bytes(*plain.picture);
+                    ASSERT_TRUE(
+                        reference::PlainFaithfulStep(*plain.picture, plain.file, optionSets[o]));
+                    const std::vector<unsigned char> expected = Bytes(*plain.picture);
+                    for (int threads : {1, 2, 7}) {
+                        for (int y = 0; y < size.height; ++y)
+                            std::memcpy(plain.picture->LineFromTop(y),
+                                        before.data() +
+                                            static_cast<std::size_t>(y) * 3 * size.width,
+                                        3 * static_cast<std::size_t>(size.width));
+                        ASSERT_TRUE(JPEG::ApplyFaithfulStep(*plain.picture, plain.file,
+                                                            optionSets[o], threads));
+                        ASSERT_EQ(expected, Bytes(*plain.picture))
+                            << (grey ? "grey" : s.name) << " " << size.width << "x" << size.height
+                            << (from ? " from the picture" : " random") << " options " << o
+                            << (bgr ? " BGR" : " RGB") << ", " << threads << " threads";
+                    }
+                }
+}
+
+// A rectangle as the plain step gives it.
+TEST(FaithfulStep, SameRectangleAsThePlainStep) {
+    for (const Sampling& s : kSamplings) {
+        RandomCase fast = MakeRandomCase(150, 420, s.xGroup, s.yGroup, false, 11);
+        RandomCase plain = MakeRandomCase(150, 420, s.xGroup, s.yGroup, false, 11);
+        ASSERT_TRUE(JPEG::ApplyFaithfulStepRect(*fast.picture, fast.file, FaithfulOptions{}, 3, 41,
+                                                130, 97, 401));
+        ASSERT_TRUE(reference::PlainFaithfulStepRect(*plain.picture, plain.file, FaithfulOptions{},
+                                                     41, 130, 97, 401));
+        ASSERT_EQ(Bytes(*plain.picture), Bytes(*fast.picture)) << s.name;
+    }
 }
 
 // A rectangle gives the whole picture's result in its MCUs (its margin read around it)
