@@ -104,6 +104,162 @@ I16x8 FilterLines(Tile& a, const Tile& f, I16x8 active, const Limits& limits) {
     return useStrong | useWeak;
 }
 
+#if defined(QUELLMARK_LANES_AVX2)
+#define QUELLMARK_AVX2 __attribute__((target("avx2")))
+
+// x <= limit, lane by lane (all ones where true).
+QUELLMARK_AVX2 inline __m256i AtMost(__m256i x, __m256i limit) {
+    return _mm256_xor_si256(_mm256_cmpgt_epi16(x, limit), _mm256_set1_epi16(-1));
+}
+
+// (2 left + 4 centre + 2 right + 4) >> 3, the weak filter's rounded value.
+QUELLMARK_AVX2 inline __m256i WeakSum(__m256i left, __m256i centre, __m256i right) {
+    const __m256i sum = _mm256_add_epi16(_mm256_slli_epi16(_mm256_add_epi16(left, right), 1),
+                                         _mm256_slli_epi16(centre, 2));
+    return _mm256_srai_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(4)), 3);
+}
+
+// FilterLines on sixteen lines: the same integer steps, lane for lane.
+QUELLMARK_AVX2 __m256i FilterLines16(__m256i a[16], const __m256i f[16], __m256i active,
+                                     const Limits& limits) {
+    const __m256i flatLimit = _mm256_set1_epi16(limits.flat[0]);
+    const __m256i strongLimit = _mm256_set1_epi16(limits.strong[0]);
+    const __m256i weakLimit = _mm256_set1_epi16(limits.weak[0]);
+    __m256i flat = _mm256_setzero_si256();
+    for (int k = 4; k <= 12; ++k)
+        flat = _mm256_sub_epi16(
+            flat, AtMost(_mm256_abs_epi16(_mm256_sub_epi16(f[k], f[k + 1])), flatLimit));
+    __m256i lo = a[0], hi = a[0];
+    for (int k = 1; k < 16; ++k) {
+        lo = _mm256_min_epi16(lo, a[k]);
+        hi = _mm256_max_epi16(hi, a[k]);
+    }
+    const __m256i lo4 =
+        _mm256_min_epi16(_mm256_min_epi16(a[6], a[7]), _mm256_min_epi16(a[8], a[9]));
+    const __m256i hi4 =
+        _mm256_max_epi16(_mm256_max_epi16(a[6], a[7]), _mm256_max_epi16(a[8], a[9]));
+    const __m256i useStrong =
+        _mm256_and_si256(_mm256_and_si256(active, _mm256_cmpgt_epi16(flat, _mm256_set1_epi16(7))),
+                         AtMost(_mm256_sub_epi16(hi, lo), strongLimit));
+    const __m256i useWeak = _mm256_andnot_si256(
+        useStrong, _mm256_and_si256(active, AtMost(_mm256_sub_epi16(hi4, lo4), weakLimit)));
+
+    __m256i strong[16];
+    for (int k = 4; k <= 11; ++k) {
+        const __m256i ones = _mm256_add_epi16(_mm256_add_epi16(a[k - 4], a[k - 3]),
+                                              _mm256_add_epi16(a[k + 3], a[k + 4]));
+        const __m256i twos = _mm256_add_epi16(_mm256_add_epi16(a[k - 2], a[k - 1]),
+                                              _mm256_add_epi16(a[k + 1], a[k + 2]));
+        const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(ones, _mm256_slli_epi16(twos, 1)),
+                                             _mm256_slli_epi16(a[k], 2));
+        strong[k] = _mm256_srai_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(8)), 4);
+    }
+    const __m256i weak7 = WeakSum(a[6], a[7], a[8]);
+    const __m256i weak8 = WeakSum(a[7], a[8], a[9]);
+    for (int k = 4; k <= 11; ++k)
+        a[k] = _mm256_blendv_epi8(a[k], strong[k], useStrong);
+    a[7] = _mm256_blendv_epi8(a[7], weak7, useWeak);
+    a[8] = _mm256_blendv_epi8(a[8], weak8, useWeak);
+    return _mm256_or_si256(useStrong, useWeak);
+}
+
+// Sixteen rows' lines across the vertical edge at column e, from row y on, as the 8-row
+// code does them: the 16 x 16 samples turned sample-major, filtered, samples 4..11 turned
+// back and stored for the lines a filter changed. flags: 0 or -1 per row.
+QUELLMARK_AVX2 void DeblockRows16(const unsigned char* test, unsigned char* filter,
+                                  long long stride, int y, int e, const short flags[16],
+                                  const Limits& limits) {
+    const __m256i active = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(flags));
+    // Row l in the low half, row l + 8 in the high half.
+    __m256i r[8];
+    for (int l = 0; l < 8; ++l) {
+        const unsigned char* p = test + (y + l) * stride + (e - 8);
+        r[l] = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8 * stride)), 1);
+    }
+    // Three rounds of interleaving within each half: d[j] holds samples 2j and 2j + 1 of
+    // rows 0..7 (low half) and 8..15 (high half), eight bytes each.
+    __m256i b[8], c[8], d[8];
+    for (int i = 0; i < 4; ++i) {
+        b[2 * i] = _mm256_unpacklo_epi8(r[2 * i], r[2 * i + 1]);
+        b[2 * i + 1] = _mm256_unpackhi_epi8(r[2 * i], r[2 * i + 1]);
+    }
+    for (int h = 0; h < 2; ++h) {
+        const int o = 4 * h;
+        c[o] = _mm256_unpacklo_epi16(b[o], b[o + 2]);
+        c[o + 1] = _mm256_unpackhi_epi16(b[o], b[o + 2]);
+        c[o + 2] = _mm256_unpacklo_epi16(b[o + 1], b[o + 3]);
+        c[o + 3] = _mm256_unpackhi_epi16(b[o + 1], b[o + 3]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        d[2 * i] = _mm256_unpacklo_epi32(c[i], c[i + 4]);
+        d[2 * i + 1] = _mm256_unpackhi_epi32(c[i], c[i + 4]);
+    }
+    __m256i a[16], original[16];
+    for (int j = 0; j < 8; ++j) {
+        const __m256i s = _mm256_permute4x64_epi64(d[j], 0xD8);
+        original[2 * j] = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(s));
+        original[2 * j + 1] = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(s, 1));
+    }
+    for (int k = 0; k < 16; ++k)
+        a[k] = original[k];
+    const int ok = _mm256_movemask_epi8(FilterLines16(a, original, active, limits));
+    if (ok == 0)
+        return;
+    // Samples 4..11 back to bytes, line-major: g[j] holds lines 2j and 2j + 1.
+    __m128i s[8], e8[8], f[8], g[8];
+    for (int k = 0; k < 8; ++k)
+        s[k] = _mm_packus_epi16(_mm256_castsi256_si128(a[k + 4]),
+                                _mm256_extracti128_si256(a[k + 4], 1));
+    for (int i = 0; i < 4; ++i) {
+        e8[2 * i] = _mm_unpacklo_epi8(s[2 * i], s[2 * i + 1]);
+        e8[2 * i + 1] = _mm_unpackhi_epi8(s[2 * i], s[2 * i + 1]);
+    }
+    for (int h = 0; h < 2; ++h) {
+        const int o = 4 * h;
+        f[o] = _mm_unpacklo_epi16(e8[o], e8[o + 2]);
+        f[o + 1] = _mm_unpackhi_epi16(e8[o], e8[o + 2]);
+        f[o + 2] = _mm_unpacklo_epi16(e8[o + 1], e8[o + 3]);
+        f[o + 3] = _mm_unpackhi_epi16(e8[o + 1], e8[o + 3]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        g[2 * i] = _mm_unpacklo_epi32(f[i], f[i + 4]);
+        g[2 * i + 1] = _mm_unpackhi_epi32(f[i], f[i + 4]);
+    }
+    for (int l = 0; l < 16; ++l) {
+        if ((ok >> (2 * l) & 1) == 0)
+            continue;
+        const __m128i line = (l & 1) == 0 ? g[l / 2] : _mm_srli_si128(g[l / 2], 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(filter + (y + l) * stride + (e - 4)), line);
+    }
+}
+
+// Sixteen columns' lines across the horizontal edge at row e, from column x on, as the
+// 8-column code does them.
+QUELLMARK_AVX2 void DeblockColumns16(const unsigned char* test, unsigned char* filter,
+                                     long long stride, int x, int e, const short flags[16],
+                                     const Limits& limits) {
+    const __m256i active = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(flags));
+    const unsigned char* t = test + (e - 8) * stride + x;
+    unsigned char* q = filter + (e - 8) * stride + x;
+    __m256i a[16], f[16];
+    for (int k = 0; k < 16; ++k) {
+        f[k] =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + k * stride)));
+        a[k] =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + k * stride)));
+    }
+    FilterLines16(a, f, active, limits);
+    for (int k = 4; k <= 11; ++k)
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(q + k * stride),
+            _mm_packus_epi16(_mm256_castsi256_si128(a[k]), _mm256_extracti128_si256(a[k], 1)));
+}
+
+#undef QUELLMARK_AVX2
+#endif
+
 // Edge e (a multiple of 8) joins blocks e / 8 - 2 and e / 8 - 1; only flat/flat is filtered.
 bool FlatPair(const StageContext& context, int c0, int r0, int c1, int r1) {
     return std::max(context.BlockClassAt(c0, r0), context.BlockClassAt(c1, r1)) == Flat;
@@ -160,8 +316,28 @@ void DeblockRows(const StageContext& context, const EdgeRange& range, const unsi
     auto rowsWork = [&](int first, int last) {
         if (!range.any)
             return;
+        int y = y0 + first;
+#if defined(QUELLMARK_LANES_AVX2)
+        // Sixteen rows at a time where AVX2 is at hand; the rest as below.
+        if (lanes::WideLanes()) {
+            for (; y + 16 <= y0 + last; y += 16) {
+                for (int e = xs; e <= xe; e += 8) {
+                    short flags[16];
+                    bool any = false;
+                    for (int l = 0; l < 16; ++l) {
+                        const int blockRow = (y + l) / 8 - 1;
+                        flags[l] =
+                            FlatPair(context, e / 8 - 1, blockRow, e / 8 - 2, blockRow) ? -1 : 0;
+                        any = any || flags[l] != 0;
+                    }
+                    if (any)
+                        DeblockRows16(test, filter, stride, y, e, flags, range.limits);
+                }
+            }
+        }
+#endif
         // Eight rows at a time, walked left to right: eight streams through memory.
-        for (int y = y0 + first; y < y0 + last; y += kLanes) {
+        for (; y < y0 + last; y += kLanes) {
             const int count = std::min(kLanes, y0 + last - y);
             for (int e = xs; e <= xe; e += 8) {
                 I16x8 active = {};
@@ -232,7 +408,28 @@ void DeblockColumns(const StageContext& context, const EdgeRange& range, const u
         for (int e = ys; e <= ye; e += 8) {
             int pairColumn = -2;
             bool pairFlat = false;
-            for (int x = first; x < last; x += kLanes) {
+            int x = first;
+#if defined(QUELLMARK_LANES_AVX2)
+            // Sixteen columns at a time where AVX2 is at hand; the rest as below.
+            if (lanes::WideLanes()) {
+                for (; x + 16 <= last; x += 16) {
+                    short flags[16];
+                    bool any = false;
+                    for (int l = 0; l < 16; ++l) {
+                        if ((x + l) / 8 - 1 != pairColumn) {
+                            pairColumn = (x + l) / 8 - 1;
+                            pairFlat =
+                                FlatPair(context, pairColumn, e / 8 - 1, pairColumn, e / 8 - 2);
+                        }
+                        flags[l] = pairFlat ? -1 : 0;
+                        any = any || pairFlat;
+                    }
+                    if (any)
+                        DeblockColumns16(test, filter, stride, x, e, flags, range.limits);
+                }
+            }
+#endif
+            for (; x < last; x += kLanes) {
                 const int count = std::min(kLanes, last - x);
                 I16x8 active = {};
                 for (int l = 0; l < count; ++l) {

@@ -7,6 +7,15 @@
 #include <emmintrin.h>
 #endif
 
+#include <atomic>
+
+// Where the compiler and processor allow, some stages also have a path that works on
+// sixteen 16-bit or eight 32-bit lanes with AVX2 instructions, chosen while running.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QUELLMARK_LANES_AVX2 1
+#endif
+
 // Eight 16-bit integer lanes, for filtering eight neighbouring lines or pixels at once. The
 // compiler's generic vector types map them onto one SIMD register of whatever the target
 // has (SSE2 on every x86-64), with GCC and Clang alike; every lane computes exactly what the
@@ -14,6 +23,21 @@
 // it exists: for the values it is given (which fit the narrower type) packing is exact.
 
 namespace JPEG::lanes {
+
+// The AVX2 paths are taken when the processor has AVX2 and they are allowed (tests turn
+// them off to check the 128-bit paths on the same machine); both give the same bytes.
+inline std::atomic<bool>& WideLanesAllowed() {
+    static std::atomic<bool> allowed{true};
+    return allowed;
+}
+inline bool WideLanes() {
+#if defined(QUELLMARK_LANES_AVX2)
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available && WideLanesAllowed().load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
 
 using I16x8 = std::int16_t __attribute__((vector_size(16)));
 using I32x4 = std::int32_t __attribute__((vector_size(16)));

@@ -41,6 +41,66 @@ unsigned char SmoothPixel(const unsigned char* p, int t, long long W) {
     return static_cast<unsigned char>(BlendOf(c, sum / count));
 }
 
+#if defined(QUELLMARK_LANES_AVX2)
+#define QUELLMARK_AVX2 __attribute__((target("avx2")))
+
+// 16 bytes widened to 16-bit lanes.
+QUELLMARK_AVX2 inline __m256i Load16(const unsigned char* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// BlendOf(c, sum / count) for eight lanes of 32 bits, as SmoothRun forms it.
+QUELLMARK_AVX2 inline __m256i Blend8(__m128i sum, __m128i count, __m128i centre) {
+    const __m256 s = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(sum));
+    const __m256 n = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(count));
+    const __m256i q = _mm256_cvttps_epi32(_mm256_div_ps(s, n));
+    const __m256i x = _mm256_add_epi32(_mm256_cvtepi16_epi32(centre), _mm256_add_epi32(q, q));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(
+        _mm256_add_ps(_mm256_cvtepi32_ps(x), _mm256_set1_ps(1.5f)), _mm256_set1_ps(1.0f / 3)));
+}
+
+// SmoothRun sixteen pixels at a time: the same integer sums and the same float quotient and
+// blend per lane. Returns where it stopped (fewer than 16 pixels before end).
+QUELLMARK_AVX2 int SmoothRunAvx2(const unsigned char* in, unsigned char* out, int t, long long W,
+                                 int begin, int end) {
+    const __m256i threshold = _mm256_set1_epi16(static_cast<short>(t));
+    const __m256i four = _mm256_set1_epi16(4), nine = _mm256_set1_epi16(9);
+    int px = begin;
+    for (; px + 16 <= end; px += 16) {
+        const unsigned char* p = in + px;
+        const __m256i c = Load16(p);
+        const __m256i low = _mm256_sub_epi16(c, threshold), high = _mm256_add_epi16(c, threshold);
+        const __m256i v[9] = {
+            Load16(p - W - 1), Load16(p - W),     Load16(p - W + 1), Load16(p - 1),    c,
+            Load16(p + 1),     Load16(p + W - 1), Load16(p + W),     Load16(p + W + 1)};
+        __m256i all = _mm256_setzero_si256(), near = all, nearSum = all;
+        for (const __m256i& value : v) {
+            const __m256i isNear =
+                _mm256_and_si256(_mm256_cmpgt_epi16(value, low), _mm256_cmpgt_epi16(high, value));
+            all = _mm256_add_epi16(all, value);
+            near = _mm256_sub_epi16(near, isNear);
+            nearSum = _mm256_add_epi16(nearSum, _mm256_and_si256(isNear, value));
+        }
+        const __m256i sum = _mm256_add_epi16(all, _mm256_mullo_epi16(four, nearSum));
+        const __m256i count = _mm256_add_epi16(nine, _mm256_mullo_epi16(four, near));
+        const __m256i first = Blend8(_mm256_castsi256_si128(sum), _mm256_castsi256_si128(count),
+                                     _mm256_castsi256_si128(c));
+        const __m256i second =
+            Blend8(_mm256_extracti128_si256(sum, 1), _mm256_extracti128_si256(count, 1),
+                   _mm256_extracti128_si256(c, 1));
+        // Packing works within each 128-bit half: pixels 0-3, 8-11 | 4-7, 12-15, put back
+        // in order before the bytes are packed.
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(first, second), 0xD8);
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + px),
+            _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
+    }
+    return px;
+}
+
+#undef QUELLMARK_AVX2
+#endif
+
 // Pixels begin .. end-1 of one row, all with the threshold t > 0, eight at a time: weight 5
 // for the near values and 1 for the others makes sum = all + 4 near and count = 9 + 4n.
 void SmoothRun(const unsigned char* in, unsigned char* out, int t, long long W, int begin,
@@ -50,6 +110,10 @@ void SmoothRun(const unsigned char* in, unsigned char* out, int t, long long W, 
     using lanes::I32x4;
     const I16x8 threshold = lanes::Splat(t);
     int px = begin;
+#if defined(QUELLMARK_LANES_AVX2)
+    if (lanes::WideLanes())
+        px = SmoothRunAvx2(in, out, t, W, begin, end);
+#endif
     for (; px + 8 <= end; px += 8) {
         const unsigned char* p = in + px;
         const I16x8 c = lanes::Load8(p);

@@ -10,15 +10,18 @@
 #include <gtest/gtest.h>
 
 #include "engine/deblock_edges.h"
+#include "engine/lanes.h"
 #include "engine/selective_smooth.h"
 #include "engine/smooth_blocks.h"
 #include "engine/thread_team.h"
 #include "reference/plain_stages.h"
 #include "test_planes.h"
+#include "wide_lanes_choice.h"
 
 namespace {
 
 using enginetest::StageFixture;
+using enginetest::WideLanesChoice;
 
 const int kSliderCorners[] = {0, 1, 3, 4, 24, 25, 49, 50, 74, 75, 99, 100};
 
@@ -113,7 +116,8 @@ Outcome RunStage(StageFixture& f, JPEG::ThreadTeam* team, const StageFn& stage,
     return {std::move(out), f.steps};
 }
 
-// Every case of the table, each stage pair compared with no team and with a team of three.
+// Every case of the table, each stage pair compared with no team and with a team of three,
+// with and without the AVX2 paths (where the processor has them).
 void CompareStages(const StageFn& fast, const StageFn& plain, bool outputIsCopyOfInput) {
     JPEG::ThreadTeam team(3);
     std::uint32_t seed = 1;
@@ -128,10 +132,15 @@ void CompareStages(const StageFn& fast, const StageFn& plain, bool outputIsCopyO
                              << size.w << "x" << size.h << " content " << static_cast<int>(content)
                              << " rect " << r.x0 << "," << r.y0 << "," << r.x1 << "," << r.y1);
                 const Outcome expected = RunStage(f, nullptr, plain, in, out, r);
-                for (JPEG::ThreadTeam* t : {static_cast<JPEG::ThreadTeam*>(nullptr), &team}) {
-                    const Outcome got = RunStage(f, t, fast, in, out, r);
-                    ASSERT_EQ(got.plane, expected.plane) << (t ? "team" : "alone");
-                    ASSERT_EQ(got.steps, expected.steps) << (t ? "team" : "alone");
+                for (bool wide : {true, false}) {
+                    const WideLanesChoice choice(wide);
+                    for (JPEG::ThreadTeam* t : {static_cast<JPEG::ThreadTeam*>(nullptr), &team}) {
+                        const Outcome got = RunStage(f, t, fast, in, out, r);
+                        ASSERT_EQ(got.plane, expected.plane)
+                            << (t ? "team" : "alone") << (wide ? ", wide lanes" : "");
+                        ASSERT_EQ(got.steps, expected.steps)
+                            << (t ? "team" : "alone") << (wide ? ", wide lanes" : "");
+                    }
                 }
             }
         }
