@@ -177,15 +177,24 @@ struct Worker {
 // sizes there rarely differs from the order at the higher levels, and no
 // single filter suits every photograph (Sub wins on some by 10 %, Up on
 // others). No filter at all is left out: at the fastest level it often looks
-// as good as Sub, at the usual levels it is far worse.
+// as good as Sub, at the usual levels it is far worse. The sample is a twelfth of the
+// band's lines, but at least kLeastSampleBytes (or the whole band): the few middle lines of
+// a small picture often say little of the rest, and a wrong choice costs a chart or a
+// thumbnail a third of its size.
+constexpr std::size_t kLeastSampleBytes = 64u << 10;
+
+constexpr int kStrategies[] = {kSub, kUp, kAverage, kPaeth, kSmallestSum};
+
 int ChooseStrategy(Worker& w, int top, int end, std::size_t bytes, std::size_t bpp) {
     const int lines = end - top;
-    const int sampleLines = std::max(1, lines / 12);
+    const std::size_t leastLines = (kLeastSampleBytes + bytes) / (bytes + 1); // rounded up
+    const int sampleLines = std::max(
+        {1, lines / 12, static_cast<int>(std::min(leastLines, static_cast<std::size_t>(lines)))});
     const int from = top + (lines - sampleLines) / 2;
     w.sample.resize(static_cast<std::size_t>(sampleLines) * (bytes + 1));
     int best = kSub;
     std::size_t bestSize = SIZE_MAX;
-    for (int strategy : {kSub, kUp, kAverage, kPaeth, kSmallestSum}) {
+    for (int strategy : kStrategies) {
         FilterLines(w.source, strategy, from, from + sampleLines, bytes, bpp, w.sample.data(),
                     w.trial);
         const std::size_t size = w.quick.CompressedSize(w.sample.data(), w.sample.size());
@@ -195,6 +204,30 @@ int ChooseStrategy(Worker& w, int top, int end, std::size_t bytes, std::size_t b
         }
     }
     return best;
+}
+
+// A band of at most kTriedWholeBytes (a thumbnail's) is compressed with every strategy at
+// its own level, the smallest kept: the fastest level's order of the sizes, reliable on a
+// photograph's thousands of lines, often errs on a thumbnail's few, and five compressions
+// of so little take about a millisecond.
+constexpr std::size_t kTriedWholeBytes = 16u << 10;
+
+bool CompressSmallest(Worker& w, int top, int end, std::size_t bytes, std::size_t bpp, bool last,
+                      DeflatedBand& band) {
+    w.filtered.resize(static_cast<std::size_t>(end - top) * (bytes + 1));
+    bool any = false;
+    for (int strategy : kStrategies) {
+        FilterLines(w.source, strategy, top, end, bytes, bpp, w.filtered.data(), w.trial);
+        DeflatedBand candidate;
+        if (!w.compressor.Compress(w.filtered.data(), w.filtered.size(), last, candidate)) {
+            return false;
+        }
+        if (!any || candidate.packed.size() < band.packed.size()) {
+            band = std::move(candidate);
+            any = true;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -242,6 +275,10 @@ bool EncodePng(std::FILE* stream, const Image& image, const PngWriteSettings& se
             const int top = static_cast<int>(i) * bandLines;
             const int end = std::min(image.m_nHeight, top + bandLines);
             const bool last = i + 1 == bandCount;
+            if (level > 0 &&
+                static_cast<std::size_t>(end - top) * (lineBytes + 1) <= kTriedWholeBytes) {
+                return CompressSmallest(*w, top, end, lineBytes, pixelBytes, last, bands[i]);
+            }
             // Stored data gain nothing from filtering.
             const int strategy =
                 level == 0 ? kNone : ChooseStrategy(*w, top, end, lineBytes, pixelBytes);

@@ -1,9 +1,10 @@
-// The PNG writer's own encoder: every row filtered with Sub (the neighbour to
-// the left is the best predictor for photographs and costs one subtraction;
-// on photos it beats libpng's adaptive choice), the filtered rows compressed
-// by libdeflate in bands on several threads into one zlib stream
-// (deflate_bands.h), framed into IDAT chunks with their CRCs. An order of
-// magnitude faster than zlib at level 9 for files of about the same size.
+// The PNG writer's own encoder: the rows of each band filtered by the one
+// strategy (Sub, Up, Average, Paeth, or libpng's line-by-line choice) that a
+// trial compression of a sample of the band finds smallest (a thumbnail's band
+// is tried whole), the filtered rows compressed by libdeflate in bands on
+// several threads into one zlib stream (deflate_bands.h), framed into IDAT
+// chunks with their CRCs. An order of magnitude faster than zlib at level 9
+// for files of about the same size.
 #pragma once
 
 #include <cstdio>

@@ -169,6 +169,50 @@ Bytes PhotoLikeRows(int width, int height) {
     return rows;
 }
 
+// A chart of two textures: fine vertical bars, which the line above predicts exactly, and
+// a shaded ramp with a little noise, which the pixel to the left predicts best. The middle
+// sixth of the lines has one, the rest the other (barsInTheMiddle says which).
+Bytes ChartRows(int width, int height, bool barsInTheMiddle) {
+    Bytes rows(static_cast<std::size_t>(width) * height * 3);
+    std::uint32_t state = 3;
+    for (int y = 0; y < height; ++y) {
+        const bool middle = y >= height * 5 / 12 && y < height * 7 / 12;
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                state = state * 1103515245u + 12345u;
+                const int bar = (x / 3 + c) % 4 < 2 ? 200 : 40;
+                const int ramp = x * 255 / width + static_cast<int>(state >> 30);
+                rows[(static_cast<std::size_t>(y) * width + x) * 3 + c] =
+                    static_cast<unsigned char>(middle == barsInTheMiddle ? bar : ramp);
+            }
+        }
+    }
+    return rows;
+}
+
+// Small pictures, each one band: the filter is chosen from enough of the picture to suit
+// all of it.
+TEST_F(FastPng, SmallPicturesStandAgainstLibpngAtLevelNine) {
+    for (const bool barsInTheMiddle : {true, false}) {
+        for (const int side : {64, 128, 256}) {
+            const std::string what = std::to_string(side) + (barsInTheMiddle ? " bars" : " ramp");
+            const Bytes rows = ChartRows(side, side, barsInTheMiddle);
+            rastra::SimpleImage chart;
+            chart.Create(side, side, rastra::ifRGB, rastra::st8, rastra::orTopDown);
+            for (int y = 0; y < side; ++y) {
+                std::copy_n(rows.data() + static_cast<std::size_t>(y) * side * 3, side * 3,
+                            chart.m_ppRows[y]);
+            }
+            const std::size_t libpng = fixtures::EncodePng(side, side, 2, 8, rows, 9).size();
+            loader.SetPngSettings(rastra::PngWriteSettings{});
+            ASSERT_TRUE(loader.Save(folder.Path("c.png"), chart, rastra::ffPNG, 100, false));
+            const std::size_t byDefault = fixtures::ReadFile(folder.Path("c.png")).size();
+            EXPECT_LE(byDefault * 100, libpng * 102)
+                << what << ": " << byDefault << " against " << libpng;
+        }
+    }
+}
+
 // What the program writes: a photograph decoded from a JPEG file.
 TEST_F(FastPng, SizesStandAgainstLibpngAtLevelNine) {
     const int width = 800, height = 600;
