@@ -1,12 +1,26 @@
 // Per pixel the plain render draws the sample's integer, then the deciding one, adds the
 // scaled sample to Y, converts and stretches. Here the samples come from a table of all
-// 32768 draws (built once from the generator's own search), the conversion from lookup
-// tables built from the conversion itself, and the stretch from a table of 256 values per
-// channel computed with the stretch's own expression. Eight pixels' draws are formed at
-// once from eight generator states that each jump sixteen steps per round.
+// 32768 draws (built once from the generator's own search), and eight pixels' draws are
+// formed at once from eight generator states that each jump sixteen steps per round.
+//
+// Each of the plain steps after the draw truncates an expression of the form Y + t, with Y
+// an integer and t the same for all Y (the sample; and for each channel a product or two
+// of Cb and Cr, plus 0.5), then clamps it to 0..255. Where t lies farther than 2^-30 from
+// an integer, the few roundings of the double expression (each below 2^-40 for the values
+// met here) cannot carry it across one, so it truncates and clamps like Y + floor(t) for
+// every Y (truncation and flooring differ only below 0, where both clamp to 0). So the
+// render adds integer shifts: the sample's floor to Y, then each channel's shift to the
+// luminance, and looks the sum up in a table of the stretch of every clamped value. The
+// rare t that lie nearer an integer (and samples out of range, such as NaN) take the plain
+// expressions.
 #include "engine/render_rows.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
 
 #include "engine/gaussian_noise.h"
 
@@ -27,6 +41,64 @@ int Draw(std::uint32_t state) {
     return static_cast<int>((state >> 16) & 32767u);
 }
 
+constexpr std::int16_t kNoShift = std::numeric_limits<std::int16_t>::min();
+
+// floor(t) when t lies at least 2^-30 from every integer and far inside int16's range.
+std::int16_t ShiftOf(double t) {
+    if (!(std::fabs(t) < 4096))
+        return kNoShift;
+    const double whole = std::floor(t), fraction = t - whole; // both exact here
+    if (fraction < 0x1p-30 || fraction > 1 - 0x1p-30)
+        return kNoShift;
+    return static_cast<std::int16_t>(whole);
+}
+
+// Each channel's shift of the luminance: red by Cr, blue by Cb, green by both.
+struct ChannelShifts {
+    std::int16_t red[256];
+    std::int16_t blue[256];
+    std::int16_t green[256][256]; // [Cb][Cr]
+};
+
+std::unique_ptr<ChannelShifts> BuildChannelShifts(const ColourTables& colours) {
+    auto shifts = std::make_unique<ChannelShifts>();
+    // Red and blue come from one product each: the shift is read off the tables and kept
+    // only where it gives the table's value for every luminance.
+    auto fromTable = [](const unsigned char(&table)[256][256], int c) {
+        int shift = 0;
+        for (int y = 0; y < 256; ++y) {
+            if (table[y][c] != 0 && table[y][c] != 255) {
+                shift = table[y][c] - y;
+                break;
+            }
+        }
+        for (int y = 0; y < 256; ++y) {
+            if (table[y][c] != std::clamp(y + shift, 0, 255))
+                return kNoShift;
+        }
+        return static_cast<std::int16_t>(shift);
+    };
+    for (int c = 0; c < 256; ++c) {
+        shifts->red[c] = fromTable(colours.red, c);
+        shifts->blue[c] = fromTable(colours.blue, c);
+    }
+    // Green is Y - greenCb - greenCr + 0.5 truncated: t = 0.5 - greenCb - greenCr, formed
+    // here with two roundings of values below 2^8 (2^-45 each), far inside the 2^-30.
+    // (The shift of a channel stays within -256..256, as the table of stretched values needs.)
+    for (int cb = 0; cb < 256; ++cb) {
+        for (int cr = 0; cr < 256; ++cr) {
+            const std::int16_t shift = ShiftOf((0.5 - colours.greenCb[cb]) - colours.greenCr[cr]);
+            shifts->green[cb][cr] = std::abs(shift) <= 256 ? shift : kNoShift;
+        }
+    }
+    return shifts;
+}
+
+const ChannelShifts& SharedChannelShifts() {
+    static const std::unique_ptr<ChannelShifts> shifts = BuildChannelShifts(SharedColourTables());
+    return *shifts;
+}
+
 } // namespace
 
 RowRenderer::RowRenderer(const RenderSettings& settings)
@@ -40,13 +112,36 @@ RowRenderer::RowRenderer(const RenderSettings& settings)
     for (std::size_t r = 0; r < unit.size(); ++r)
         m_vNoise[r] = unit[r] * settings.NoiseAmplitude;
     m_vNoise[unit.size()] = 0; // the entry of pixels that get no noise
+    m_vNoiseShift.resize(m_vNoise.size());
+    for (std::size_t r = 0; r < m_vNoise.size(); ++r)
+        m_vNoiseShift[r] = ShiftOf(m_vNoise[r]);
+    // A sample that is an integer is exact as well: y + g is then computed without rounding.
+    for (std::size_t r = 0; r < m_vNoise.size(); ++r) {
+        if (m_vNoiseShift[r] == kNoShift && std::fabs(m_vNoise[r]) < 4096 &&
+            m_vNoise[r] == std::floor(m_vNoise[r]))
+            m_vNoiseShift[r] = static_cast<std::int16_t>(m_vNoise[r]);
+    }
     for (int c = 0; c < 3; ++c) {
         const double mid = static_cast<double>(settings.ChannelMid[c]);
         for (int v = 0; v < 256; ++v) {
             const double t = mid + (v - mid) * settings.ContrastFactor;
             m_Contrast[c][v] = t > 255 ? 255 : t < 0 ? 0 : static_cast<unsigned char>(t);
         }
+        for (int i = 0; i < 1280; ++i)
+            m_Out[c][i] = m_Contrast[c][std::clamp(i - kOutZero, 0, 255)];
     }
+}
+
+void RowRenderer::Exact(const unsigned char* cb, const unsigned char* cr, const unsigned char* y,
+                        int x, int entry, unsigned char* pixel) const {
+    const double g = m_vNoise[static_cast<std::size_t>(entry)];
+    const int luma = std::clamp(static_cast<int>(y[x] + g), 0, 255);
+    const Rgb rgb = m_Colours.Convert(cb[x], cr[x], static_cast<unsigned char>(luma));
+    const unsigned char r = m_Contrast[0][rgb.R], gr = m_Contrast[1][rgb.G],
+                        b = m_Contrast[2][rgb.B];
+    pixel[0] = m_bBgr ? b : r;
+    pixel[1] = gr;
+    pixel[2] = m_bBgr ? r : b;
 }
 
 void RowRenderer::Render(const unsigned char* cb, const unsigned char* cr, const unsigned char* y,
@@ -57,7 +152,11 @@ void RowRenderer::Render(const unsigned char* cb, const unsigned char* cr, const
         lanes[l] = Randomizer::AdvanceUniformState(state, 2 * static_cast<std::uint64_t>(l));
     const std::uint32_t jumpC = Randomizer::AdvanceUniformState(0, 2 * kLanes);
     const std::uint32_t jumpA = Randomizer::AdvanceUniformState(1, 2 * kLanes) - jumpC;
-    const double* noise = m_vNoise.data();
+    const std::int16_t* noiseShift = m_vNoiseShift.data();
+    const ChannelShifts& shifts = SharedChannelShifts();
+    const unsigned char *outR = m_Out[0], *outG = m_Out[1], *outB = m_Out[2];
+    const bool bgr = m_bBgr;
+    const int limit = m_nLimit;
 
     for (int x0 = 0; x0 < count; x0 += kLanes) {
         // The noise of each pixel: its sample's entry, or the zero entry when the deciding
@@ -66,22 +165,30 @@ void RowRenderer::Render(const unsigned char* cb, const unsigned char* cr, const
         for (int l = 0; l < kLanes; ++l) {
             const std::uint32_t first = lanes[l] * kMultiplier + 1u;
             const std::uint32_t second = first * kMultiplier + 1u;
-            entry[l] = Draw(second) <= m_nLimit ? Draw(first) : 32768;
+            entry[l] = Draw(second) <= limit ? Draw(first) : 32768;
             lanes[l] = lanes[l] * jumpA + jumpC;
         }
         const int n = std::min(kLanes, count - x0);
+        // The group's pixels are gathered here and copied out together: stores through the
+        // output pointer could otherwise alias every table read after them.
+        unsigned char group[3 * kLanes];
         for (int l = 0; l < n; ++l) {
             const int x = x0 + l;
-            const double g = noise[entry[l]];
-            const int luma = std::clamp(static_cast<int>(y[x] + g), 0, 255);
-            const Rgb rgb = m_Colours.Convert(cb[x], cr[x], static_cast<unsigned char>(luma));
-            const unsigned char r = m_Contrast[0][rgb.R], gr = m_Contrast[1][rgb.G],
-                                b = m_Contrast[2][rgb.B];
-            unsigned char* pixel = out + 3 * static_cast<std::size_t>(x);
-            pixel[0] = m_bBgr ? b : r;
+            unsigned char* pixel = group + 3 * l;
+            const int s = noiseShift[entry[l]];
+            const int kr = shifts.red[cr[x]], kb = shifts.blue[cb[x]];
+            const int kg = shifts.green[cb[x]][cr[x]];
+            if (std::min({s, kr, kb, kg}) == kNoShift) {
+                Exact(cb, cr, y, x, entry[l], pixel);
+                continue;
+            }
+            const int luma = std::clamp(y[x] + s, 0, 255) + kOutZero;
+            const unsigned char r = outR[luma + kr], gr = outG[luma + kg], b = outB[luma + kb];
+            pixel[0] = bgr ? b : r;
             pixel[1] = gr;
-            pixel[2] = m_bBgr ? r : b;
+            pixel[2] = bgr ? r : b;
         }
+        std::memcpy(out + 3 * static_cast<std::size_t>(x0), group, 3 * static_cast<std::size_t>(n));
     }
 }
 

@@ -29,9 +29,19 @@ public:
                 std::uint32_t state, unsigned char* out) const;
 
 private:
+    // Offset of value 0 in m_Out: luminance plus a channel's shift lies within -512..767.
+    static constexpr int kOutZero = 512;
+
+    void Exact(const unsigned char* cb, const unsigned char* cr, const unsigned char* y, int x,
+               int entry, unsigned char* pixel) const;
+
     std::vector<double> m_vNoise; // the unit sample for draw r, times the amplitude; then 0
-    int m_nLimit;                 // a pixel gets noise when its second draw is at most this
+    // floor of each entry of m_vNoise where y + it truncates and clamps like y + floor of it
+    // for every y (kNoShift where not).
+    std::vector<std::int16_t> m_vNoiseShift;
+    int m_nLimit; // a pixel gets noise when its second draw is at most this
     unsigned char m_Contrast[3][256];
+    unsigned char m_Out[3][1280]; // [channel][v + kOutZero]: m_Contrast of v clamped to 0..255
     bool m_bBgr;
     const ColourTables& m_Colours;
 };

@@ -19,6 +19,7 @@
 #include "engine/gaussian_noise.h"
 #include "engine/jpeg_fixer.h"
 #include "engine/parameters.h"
+#include "engine/render_rows.h"
 #include "imaging/image.h"
 #include "reference/plain_fixer.h"
 #include "test_planes.h"
@@ -74,6 +75,56 @@ TEST(FastColour, TablesGiveTheConversionForEveryInput) {
                 const JPEG::Rgb fast = tables.Convert(Cb, Cr, Y);
                 ASSERT_TRUE(plain.R == fast.R && plain.G == fast.G && plain.B == fast.B)
                     << cb << "," << cr << "," << y;
+            }
+        }
+    }
+}
+
+// The render's integer shifts against the plain conversion and stretch, for every colour:
+// no noise (amplitude 0), the identity stretch for every Cb, then the other byte order and
+// two other stretches for every eleventh Cb; one row of all Cr and Y values per Cb.
+TEST(FastColour, RenderedRowGivesThePlainConversionAndStretch) {
+    struct Stretch {
+        double factor;
+        std::int32_t mid[3];
+        bool bgr;
+        int cbStep;
+    };
+    const Stretch stretches[] = {{1.0, {0, 0, 0}, true, 1},
+                                 {1.0, {0, 0, 0}, false, 11},
+                                 {1.37, {97, 130, 161}, true, 11},
+                                 {0.55, {255, 3, 128}, false, 11}};
+    std::vector<unsigned char> cb(65536), cr(65536), y(65536), out(3 * 65536);
+    for (int i = 0; i < 65536; ++i) {
+        cr[i] = static_cast<unsigned char>(i >> 8);
+        y[i] = static_cast<unsigned char>(i & 255);
+    }
+    for (const Stretch& stretch : stretches) {
+        {
+            const bool bgr = stretch.bgr;
+            JPEG::RenderSettings settings;
+            settings.ContrastFactor = stretch.factor;
+            std::copy(stretch.mid, stretch.mid + 3, settings.ChannelMid);
+            settings.Bgr = bgr;
+            const JPEG::RowRenderer renderer(settings);
+            for (int b = 0; b < 256; b += stretch.cbStep) {
+                std::fill(cb.begin(), cb.end(), static_cast<unsigned char>(b));
+                renderer.Render(cb.data(), cr.data(), y.data(), 65536, 1u, out.data());
+                for (int i = 0; i < 65536; ++i) {
+                    const JPEG::Rgb rgb = JPEG::YCbCrToRgb(cb[i], cr[i], y[i]);
+                    const int v[3] = {rgb.R, rgb.G, rgb.B};
+                    unsigned char expected[3];
+                    for (int c = 0; c < 3; ++c) {
+                        const double mid = stretch.mid[c];
+                        const double t = mid + (v[c] - mid) * stretch.factor;
+                        expected[c] = t > 255 ? 255 : t < 0 ? 0 : static_cast<unsigned char>(t);
+                    }
+                    const unsigned char* pixel = &out[3 * static_cast<std::size_t>(i)];
+                    ASSERT_TRUE(pixel[bgr ? 2 : 0] == expected[0] && pixel[1] == expected[1] &&
+                                pixel[bgr ? 0 : 2] == expected[2])
+                        << "Cb " << b << " Cr " << int{cr[i]} << " Y " << int{y[i]} << " factor "
+                        << stretch.factor << (bgr ? " BGR" : " RGB");
+                }
             }
         }
     }
@@ -424,8 +475,11 @@ TEST_F(FastEngine, RenderValuesSetDirectlyOutsideTheSliderRanges) {
     struct Case {
         double probability, amplitude, contrast;
     };
-    const Case cases[] = {{-0.5, 5, 1}, {nan, 5, 1}, {2.0, 5, 1}, {-0.0, 9, 1}, {0.25, -4, 1},
-                          {1, 25, 1},   {1, 5, 0.5}, {1, 5, 3.0}, {0.7, 5, -2}, {1e-9, 5, 1.7}};
+    // Amplitudes whose samples reach far past 0..255, and 100, whose samples of a step of
+    // 0.01 lie on or next to integers.
+    const Case cases[] = {{-0.5, 5, 1}, {nan, 5, 1},    {2.0, 5, 1},   {-0.0, 9, 1}, {0.25, -4, 1},
+                          {1, 25, 1},   {1, 5, 0.5},    {1, 5, 3.0},   {0.7, 5, -2}, {1e-9, 5, 1.7},
+                          {1, 300, 1},  {1, -300, 1.2}, {0.9, 100, 1}, {1, 0, 1},    {1, nan, 1}};
     std::uint32_t seed = 31;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
