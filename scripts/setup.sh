@@ -2,7 +2,10 @@
 # Installs the Debian packages the build, the tests and the tools need, when
 # any is missing. Uses sudo when not run as root. Safe to run again.
 # On Fedora (dnf) and Arch Linux (pacman) it installs those systems' names of the
-# same packages instead.
+# same packages instead: clang-format is Fedora's clang-tools-extra and part of Arch's
+# clang, libjpeg-turbo's tools and gmock part of Arch's libjpeg-turbo and gtest; man-db
+# (with groff) renders the manual pages in the tests. The Debian package checks
+# (lintian, dpkg-dev) have no counterpart there: that test is left out of such builds.
 set -euo pipefail
 
 sudo=""
@@ -14,15 +17,18 @@ if ! command -v apt-get >/dev/null 2>&1; then
   if command -v dnf >/dev/null 2>&1; then
     $sudo dnf install -y gcc-c++ cmake ninja-build pkgconf-pkg-config \
       libjpeg-turbo-devel libpng-devel zlib-devel libdeflate-devel libexif-devel \
-      qt6-qtbase-devel dejavu-sans-fonts gtest-devel gmock-devel google-benchmark-devel \
-      clang compiler-rt libjpeg-turbo-utils time fpc desktop-file-utils appstream \
-      scdoc parallel rsync bash-completion
+      qt6-qtbase-devel qt6-qtbase-gui dejavu-sans-fonts \
+      gtest-devel gmock-devel google-benchmark-devel \
+      clang clang-tools-extra compiler-rt libjpeg-turbo-utils time \
+      fpc desktop-file-utils appstream \
+      scdoc man-db parallel rsync bash-completion file
     exit 0
   fi
   if command -v pacman >/dev/null 2>&1; then
     $sudo pacman -S --needed --noconfirm base-devel cmake ninja pkgconf \
       libjpeg-turbo libpng zlib libdeflate libexif qt6-base ttf-dejavu gtest benchmark \
-      clang compiler-rt time fpc desktop-file-utils appstream scdoc parallel rsync bash-completion
+      clang compiler-rt time fpc desktop-file-utils appstream \
+      scdoc man-db parallel rsync bash-completion file
     exit 0
   fi
   echo "setup.sh: no apt-get, dnf or pacman here; see the README for what to install" >&2
@@ -37,7 +43,7 @@ packages=(
   clang clang-format libclang-rt-14-dev
   libjpeg-turbo-progs time
   fp-utils desktop-file-utils appstream
-  scdoc bash-completion parallel rsync lintian dpkg-dev file
+  scdoc man-db bash-completion parallel rsync lintian dpkg-dev file
 )
 if [ "${QUELLMARK_SETUP_EXTRA:-}" = "screenshots" ]; then
   packages+=(xvfb x11-apps x11-utils xdotool imagemagick xauth openbox)
