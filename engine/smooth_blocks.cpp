@@ -237,8 +237,9 @@ constexpr float kCertifiedMargin = 1.0f / 256;
 // other pixels (a few in a thousand, whose value lies near an integer) are computed by
 // ExactPixel.
 template <int R>
-void SmoothTileCertified(const unsigned char* input, unsigned char* output, long long W,
-                         int originX, int originY, const Kernel& kernel, int strength) {
+[[gnu::always_inline]] inline void
+SmoothTileCertifiedBody(const unsigned char* input, unsigned char* output, long long W, int originX,
+                        int originY, const Kernel& kernel, int strength) {
     using lanes::F32x4;
     using lanes::F32x8;
     using lanes::I32x4;
@@ -330,6 +331,23 @@ void SmoothTileCertified(const unsigned char* input, unsigned char* output, long
     }
 }
 
+template <int R>
+void SmoothTileCertified(const unsigned char* input, unsigned char* output, long long W,
+                         int originX, int originY, const Kernel& kernel, int strength) {
+    SmoothTileCertifiedBody<R>(input, output, W, originX, originY, kernel, strength);
+}
+
+#if defined(QUELLMARK_LANES_AVX2)
+// The same steps with the eight float lanes in one AVX register: the same roundings, so the
+// same estimates (the target adds no fused multiply-add).
+template <int R>
+__attribute__((target("avx2"))) void
+SmoothTileCertifiedAvx2(const unsigned char* input, unsigned char* output, long long W, int originX,
+                        int originY, const Kernel& kernel, int strength) {
+    SmoothTileCertifiedBody<R>(input, output, W, originX, originY, kernel, strength);
+}
+#endif
+
 void CopyTile(const unsigned char* input, unsigned char* output, long long W, int originX,
               int originY, int rows, int columns) {
     if (columns <= 0)
@@ -355,6 +373,13 @@ void SmoothArea(const unsigned char* input, unsigned char* output, long long W, 
         certified = SmoothTileCertified<2>;
     else if (kernel.separable && exactInFloat && kernel.radius == 3)
         certified = SmoothTileCertified<3>;
+#if defined(QUELLMARK_LANES_AVX2)
+    if (certified != nullptr && lanes::WideLanes()) {
+        certified = kernel.radius == 1   ? SmoothTileCertifiedAvx2<1>
+                    : kernel.radius == 2 ? SmoothTileCertifiedAvx2<2>
+                                         : SmoothTileCertifiedAvx2<3>;
+    }
+#endif
     for (int y = 0; y < rows; y += 8) {
         for (int x = 0; x < columns; x += 8) {
             const int tileRows = std::min(8, rows - y), tileColumns = std::min(8, columns - x);

@@ -16,6 +16,7 @@
 #include "engine/smooth_blocks.h"
 #include "reference/plain_stages.h"
 #include "test_planes.h"
+#include "wide_lanes_choice.h"
 
 namespace {
 
@@ -142,17 +143,20 @@ TEST(SmoothRounding, AnyKernelAndStrengthMatchesThePlainBlock) {
                 auto expected = f.Plane(0);
                 auto got = f.Plane(0);
                 // The whole picture as one area (whole blocks), then a part not aligned to
-                // blocks whose last tiles are partial.
-                reference::AdaptiveGaussianBlock(input.data(), expected.data(), f.W, 8, 8, 32, 40,
-                                                 k.sigma, k.radius, strength);
-                JPEG::AdaptiveGaussianBlock(input.data(), got.data(), f.W, 8, 8, 32, 40, k.sigma,
-                                            k.radius, strength);
-                ASSERT_EQ(got, expected);
-                reference::AdaptiveGaussianBlock(input.data(), expected.data(), f.W, 11, 9, 21, 27,
-                                                 k.sigma, k.radius, strength);
-                JPEG::AdaptiveGaussianBlock(input.data(), got.data(), f.W, 11, 9, 21, 27, k.sigma,
-                                            k.radius, strength);
-                ASSERT_EQ(got, expected);
+                // blocks whose last tiles are partial; with and without the AVX2 path.
+                for (bool wide : {true, false}) {
+                    const enginetest::WideLanesChoice choice(wide);
+                    reference::AdaptiveGaussianBlock(input.data(), expected.data(), f.W, 8, 8, 32,
+                                                     40, k.sigma, k.radius, strength);
+                    JPEG::AdaptiveGaussianBlock(input.data(), got.data(), f.W, 8, 8, 32, 40,
+                                                k.sigma, k.radius, strength);
+                    ASSERT_EQ(got, expected) << (wide ? "wide lanes" : "");
+                    reference::AdaptiveGaussianBlock(input.data(), expected.data(), f.W, 11, 9, 21,
+                                                     27, k.sigma, k.radius, strength);
+                    JPEG::AdaptiveGaussianBlock(input.data(), got.data(), f.W, 11, 9, 21, 27,
+                                                k.sigma, k.radius, strength);
+                    ASSERT_EQ(got, expected) << (wide ? "wide lanes" : "");
+                }
             }
         }
     }
