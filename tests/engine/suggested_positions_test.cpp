@@ -1,8 +1,14 @@
 #include "engine/suggested_positions.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/file_coefficients.h"
+#include "engine/jpeg_metrics.h"
+#include "imagefiles/picture_budget.h"
+#include "test_jpeg.h"
 
 namespace {
 
@@ -51,6 +57,69 @@ TEST(SuggestedPositions, FollowTheLowFrequencyLumaQuantisers) {
         previous = p;
     }
     EXPECT_DOUBLE_EQ(0.0, JPEG::LowFrequencyQuantiser(JPEG::FileCoefficients()));
+}
+
+// A camera's fine table: 1 and 2 at the lowest frequencies, coarser towards the corner.
+std::vector<unsigned> CameraTable() {
+    std::vector<unsigned> table(64);
+    for (int k = 0; k < 64; ++k)
+        table[static_cast<std::size_t>(k)] = 1u + static_cast<unsigned>((k / 8 + k % 8) / 2);
+    return table; // (0, 1), (0, 2), (1, 0), (1, 1), (2, 0): 1, 2, 1, 2, 2
+}
+
+// Real files as libjpeg writes them, read as the repair reads them: the rule looks at the
+// luma table alone, so grey, 4:4:4, 4:2:2 and 4:2:0 files with one luma table get the same
+// positions, whatever their chroma tables.
+TEST(SuggestedPositions, TheSamplingDoesNotChangeThem) {
+    struct Table {
+        const char* name;
+        int quality;                // of the chroma table, and of the luma's when not given
+        std::vector<unsigned> luma; // empty: the standard table at `quality`
+        double low;                 // the mean of its five lowest AC entries
+        int blotch, artifacts;
+    };
+    // Standard tables at 10 (55, 50, 60, 60, 70), 30 (18, 17, 20, 20, 23), 75 (6, 5, 6, 6,
+    // 7); a camera's fine luma table beside a coarse chroma table.
+    const Table tables[] = {{"quality 10", 10, {}, 59.0, 50, 45},
+                            {"quality 30", 30, {}, 19.6, 30, 30},
+                            {"quality 75", 75, {}, 6.0, 23, 30},
+                            {"camera", 10, CameraTable(), 1.6, 21, 30}};
+    struct Sampling {
+        const char* name;
+        int components, lumaX, lumaY;
+        int chromaXGroup, chromaYGroup; // as the file's coefficients hold them
+    };
+    const Sampling samplings[] = {{"grey", 1, 1, 1, 0, 0},
+                                  {"4:4:4", 3, 1, 1, 1, 1},
+                                  {"4:2:2", 3, 2, 1, 2, 1},
+                                  {"4:2:0", 3, 2, 2, 2, 2}};
+    for (const Table& t : tables)
+        for (const Sampling& s : samplings) {
+            SCOPED_TRACE(std::string(t.name) + ", " + s.name);
+            testkit::JpegRecipe recipe = testkit::PatternJpeg(48, 32, s.components, t.quality);
+            recipe.lumaXSampling = s.lumaX;
+            recipe.lumaYSampling = s.lumaY;
+            recipe.lumaTable = t.luma;
+            const std::string path =
+                enginetest::TempPath("suggest_" + std::to_string(&t - tables) + "_" +
+                                     std::to_string(&s - samplings) + ".jpg");
+            ASSERT_TRUE(enginetest::WriteJpeg(path, recipe));
+            JPEG::FileCoefficients file;
+            JPEG::DJpegMetrics metrics;
+            ASSERT_TRUE(metrics.ReadJpegFile(path, rastra::PictureBudget(), nullptr, &file));
+            ASSERT_EQ(s.components, file.Components());
+            if (s.components == 3) {
+                EXPECT_EQ(s.chromaXGroup, file.Component(1).XGroup);
+                EXPECT_EQ(s.chromaYGroup, file.Component(1).YGroup);
+                EXPECT_NE(file.Component(0).Quantisation[1], file.Component(1).Quantisation[1]);
+            }
+            EXPECT_NEAR(t.low, JPEG::LowFrequencyQuantiser(file), 1e-12);
+            const JPEG::SuggestedPositions p = JPEG::SuggestPositions(file);
+            EXPECT_EQ(t.blotch, p.Blotch);
+            EXPECT_EQ(t.artifacts, p.Artifacts);
+            EXPECT_EQ(0, p.Contrast);
+            EXPECT_EQ(0, p.Crispness);
+        }
 }
 
 } // namespace

@@ -45,6 +45,14 @@ bool Encode(const JpegRecipe& recipe, const unsigned char* pixels, unsigned char
         for (int c = 0; c < cinfo.num_components; ++c)
             cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
     }
+    if (recipe.lumaXSampling > 0 && recipe.lumaYSampling > 0) {
+        for (int c = 0; c < cinfo.num_components; ++c)
+            cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+        cinfo.comp_info[0].h_samp_factor = recipe.lumaXSampling;
+        cinfo.comp_info[0].v_samp_factor = recipe.lumaYSampling;
+    }
+    if (recipe.lumaTable.size() == DCTSIZE2)
+        jpeg_add_quant_table(&cinfo, 0, recipe.lumaTable.data(), 100, TRUE);
     if (recipe.luminanceTableInSlot1) {
         // Every component on table 1 (same values as slot 0 had), slot 0 not written.
         *cinfo.quant_tbl_ptrs[1] = *cinfo.quant_tbl_ptrs[0];

@@ -1,6 +1,6 @@
 // JPEG files of test pictures, encoded by libjpeg itself (not by the project's writer), with
 // the few settings the tests vary: colour spaces, quality, chroma sampling, the quantisation
-// table slots and extra marker segments.
+// tables and their slots and extra marker segments.
 #pragma once
 
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first
@@ -27,6 +27,11 @@ struct JpegRecipe {
     int quality = 90;
     bool subsampleChroma = true;        // libjpeg's sampling for the coding (2x2 luma over
                                         // chroma for YCbCr and YCCK), else all 1x1
+    int lumaXSampling = 0;              // set: the first component's sampling factors across
+    int lumaYSampling = 0;              // and down (1 to 4), every other component's 1
+    std::vector<unsigned> lumaTable;    // 64 entries, natural order: table 0 as given (a
+                                        // camera's own), the others at `quality`; empty:
+                                        // libjpeg's at `quality`
     bool luminanceTableInSlot1 = false; // component 0 uses table 1, slot 0 left empty
     bool progressive = false;           // libjpeg's simple progression
     std::vector<JpegMarker> markers;    // written in order right after the JFIF header
