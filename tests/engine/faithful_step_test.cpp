@@ -13,6 +13,7 @@
 #include <jpeglib.h>
 
 #include "engine/block_dct.h"
+#include "engine/faithful_band.h"
 #include "engine/file_coefficients.h"
 #include "engine/jpeg_metrics.h"
 #include "imaging/image.h"
@@ -512,32 +513,38 @@ TEST(FaithfulStep, SameBytesAsThePlainStep) {
                     ASSERT_TRUE(
                         reference::PlainFaithfulStep(*plain.picture, plain.file, optionSets[o]));
                     const std::vector<unsigned char> expected = Bytes(*plain.picture);
-                    for (int threads : {1, 2, 7}) {
-                        for (int y = 0; y < size.height; ++y)
-                            std::memcpy(plain.picture->LineFromTop(y),
-                                        before.data() +
-                                            static_cast<std::size_t>(y) * 3 * size.width,
-                                        3 * static_cast<std::size_t>(size.width));
-                        ASSERT_TRUE(JPEG::ApplyFaithfulStep(*plain.picture, plain.file,
-                                                            optionSets[o], threads));
-                        ASSERT_EQ(expected, Bytes(*plain.picture))
-                            << (grey ? "grey" : s.name) << " " << size.width << "x" << size.height
-                            << (from ? " from the picture" : " random") << " options " << o
-                            << (bgr ? " BGR" : " RGB") << ", " << threads << " threads";
-                    }
+                    for (int threads : {1, 2, 7})
+                        for (bool portable : {false, true}) {
+                            for (int y = 0; y < size.height; ++y)
+                                std::memcpy(plain.picture->LineFromTop(y),
+                                            before.data() +
+                                                static_cast<std::size_t>(y) * 3 * size.width,
+                                            3 * static_cast<std::size_t>(size.width));
+                            ASSERT_TRUE(JPEG::faithful::ApplyFaithfulStepWith(
+                                *plain.picture, plain.file, optionSets[o], threads, 0, 0,
+                                size.width - 1, size.height - 1, portable));
+                            ASSERT_EQ(expected, Bytes(*plain.picture))
+                                << (grey ? "grey" : s.name) << " " << size.width << "x"
+                                << size.height << (from ? " from the picture" : " random")
+                                << " options " << o << (bgr ? " BGR" : " RGB") << ", " << threads
+                                << " threads" << (portable ? ", portable lanes" : "");
+                        }
                 }
 }
 
-// A rectangle as the plain step gives it.
+// A rectangle as the plain step gives it, with either set of kernels.
 TEST(FaithfulStep, SameRectangleAsThePlainStep) {
     for (const Sampling& s : kSamplings) {
-        RandomCase fast = MakeRandomCase(150, 420, s.xGroup, s.yGroup, false, 11);
         RandomCase plain = MakeRandomCase(150, 420, s.xGroup, s.yGroup, false, 11);
-        ASSERT_TRUE(JPEG::ApplyFaithfulStepRect(*fast.picture, fast.file, FaithfulOptions{}, 3, 41,
-                                                130, 97, 401));
         ASSERT_TRUE(reference::PlainFaithfulStepRect(*plain.picture, plain.file, FaithfulOptions{},
                                                      41, 130, 97, 401));
-        ASSERT_EQ(Bytes(*plain.picture), Bytes(*fast.picture)) << s.name;
+        for (bool portable : {false, true}) {
+            RandomCase fast = MakeRandomCase(150, 420, s.xGroup, s.yGroup, false, 11);
+            ASSERT_TRUE(JPEG::faithful::ApplyFaithfulStepWith(
+                *fast.picture, fast.file, FaithfulOptions{}, 3, 41, 130, 97, 401, portable));
+            ASSERT_EQ(Bytes(*plain.picture), Bytes(*fast.picture))
+                << s.name << (portable ? ", portable lanes" : "");
+        }
     }
 }
 

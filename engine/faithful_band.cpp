@@ -1,0 +1,119 @@
+// The band's kernels (faithful_band_kernels.h) built twice: portably, which on x86-64 means
+// SSE2, and where the compiler can target it, for AVX2, taken when the processor has it.
+// Both give the same bits: each lane computes what the plain loops compute, in their order
+// and without fused multiply-adds.
+#include "engine/faithful_band.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/block_dct.h"
+#include "imaging/image.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define QUELLMARK_FAITHFUL_AVX2 1
+#endif
+
+namespace JPEG::faithful {
+namespace {
+
+// Float planes over a band and its margin: MCU (mcuCol, mcuRow) of the file starts at
+// sample ((mcuCol - firstMcuCol) x MCU width, (mcuRow - firstMcuRow) x MCU height).
+struct BandPlanes {
+    int width = 0, height = 0;
+    int firstMcuCol = 0, firstMcuRow = 0;
+    float* values = nullptr; // Y, then Cb, then Cr
+    float* Plane(int p) { return values + static_cast<std::size_t>(p) * width * height; }
+};
+
+// The transposed basis, kBasisT.values[x][u] = kDctBasis[u][x], as rows.
+struct Transposed {
+    float values[8][8];
+    Transposed() {
+        for (int u = 0; u < 8; ++u)
+            for (int x = 0; x < 8; ++x)
+                values[x][u] = kDctBasis[u][x];
+    }
+};
+const Transposed kBasisT;
+
+using F8 = float __attribute__((vector_size(32)));
+using I8 = std::int32_t __attribute__((vector_size(32)));
+using I16x8 = std::int16_t __attribute__((vector_size(16)));
+using U8x16 = std::uint8_t __attribute__((vector_size(16)));
+
+// Lanes of a and b (b's numbered from the lanes' count on), and lanes of a alone; GCC and
+// Clang spell them apart.
+#if defined(__clang__)
+#define FS_SHUFFLE8(a, b, ...) __builtin_shufflevector(a, b, __VA_ARGS__)
+#define FS_PERMUTE16(a, ...) __builtin_shufflevector(a, a, __VA_ARGS__)
+#else
+#define FS_SHUFFLE8(a, b, ...) __builtin_shuffle(a, b, I8{__VA_ARGS__})
+#define FS_PERMUTE16(a, ...) __builtin_shuffle(a, U8x16{__VA_ARGS__})
+#endif
+
+namespace portable {
+#include "engine/faithful_band_kernels.h"
+} // namespace portable
+
+#ifdef QUELLMARK_FAITHFUL_AVX2
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace avx2 {
+#include "engine/faithful_band_kernels.h"
+} // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+#undef FS_SHUFFLE8
+#undef FS_PERMUTE16
+
+#ifdef QUELLMARK_FAITHFUL_AVX2
+bool HasAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
+
+} // namespace
+
+std::size_t BandScratchBytes(const FileCoefficients& file, const Job& job, int mcuRows) {
+    const bool guided = file.Components() == 3 && job.guidedRadius > 0;
+    const int width =
+        (job.mcuCol1 - job.mcuCol0 + 2 * (guided ? job.marginColumns : 0)) * file.McuWidth();
+    const int height = (mcuRows + 2 * (guided ? job.marginRows : 0)) * file.McuHeight();
+    std::size_t floats = 3 * static_cast<std::size_t>(width) * height; // the planes
+    std::size_t ints = 0;
+    if (guided) {
+        std::size_t statistics = 0, most = 0;
+        for (int i = 1; i < 3; ++i) {
+            const ComponentCoefficients& c = file.Component(i);
+            statistics = std::max(statistics, static_cast<std::size_t>(width / c.XGroup) *
+                                                  static_cast<std::size_t>(height / c.YGroup));
+            most = std::max(most, portable::GuidedFloats(width, height, c.XGroup, c.YGroup));
+        }
+        floats += 3 * statistics + most;
+        ints = 2 * static_cast<std::size_t>(width);
+    }
+    return sizeof(float) * floats + sizeof(int) * ints;
+}
+
+void ProjectBand(const Job& job, int row0, int row1, BandScratch& scratch) {
+#ifdef QUELLMARK_FAITHFUL_AVX2
+    if (!job.portable && HasAvx2())
+        return avx2::ProjectBand(job, row0, row1, scratch);
+#endif
+    portable::ProjectBand(job, row0, row1, scratch);
+}
+
+} // namespace JPEG::faithful

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "engine/faithful_step.h"
+#include "engine/file_coefficients.h"
+
+// The faithful step's work on one band of MCU rows, shared by the step's driver
+// (faithful_step.cpp) and its kernels (faithful_band.cpp): the band is read from the
+// picture into float planes of Y, Cb and Cr with a margin of whole MCUs, its luma
+// projected, its chroma guided by that luma and projected, and its own rows written back.
+
+namespace rastra {
+class Image;
+}
+
+namespace JPEG::faithful {
+
+// Memory a band reuses, left uninitialised: every value is written before it is read.
+template <typename T> class Scratch {
+public:
+    T* Get(std::size_t n) {
+        if (n > m_nSize) {
+            m_pValues.reset(new T[n]);
+            m_nSize = n;
+        }
+        return m_pValues.get();
+    }
+
+private:
+    std::unique_ptr<T[]> m_pValues;
+    std::size_t m_nSize = 0;
+};
+
+struct Job {
+    const unsigned char* const* lines; // the picture's lines as the repair left them, top first
+    rastra::Image* picture;
+    const FileCoefficients* file;
+    float halfInterval;        // for coefficients the file holds as 0
+    float halfIntervalNonZero; // for the others
+    int guidedRadius;
+    float guidedEpsilon;
+    int redOffset; // byte of red inside a pixel: 0 for RGB, 2 for BGR
+    int mcuCol0, mcuCol1;
+    int marginColumns; // MCUs of margin left and right of a band
+    int marginRows;    // and above and below it
+    bool portable;     // the portable kernels even where the processor has wider vectors
+};
+
+// The buffers one thread reuses from band to band.
+struct BandScratch {
+    Scratch<float> planes, work;
+    Scratch<int> indices;
+};
+
+// About what one thread's BandScratch grows to for a band of the given MCU rows.
+std::size_t BandScratchBytes(const FileCoefficients& file, const Job& job, int mcuRows);
+
+// Projects MCU rows row0 .. row1-1 and writes them back to the picture.
+void ProjectBand(const Job& job, int row0, int row1, BandScratch& scratch);
+
+// ApplyFaithfulStepRect, with portable: the kernels without the wider vectors of the
+// processor (the same bytes), so that tests can run both.
+bool ApplyFaithfulStepWith(rastra::Image& picture, const FileCoefficients& file,
+                           const FaithfulOptions& options, int threads, int x0, int y0, int x1,
+                           int y1, bool portable);
+
+} // namespace JPEG::faithful
