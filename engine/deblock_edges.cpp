@@ -322,13 +322,18 @@ void DeblockRows(const StageContext& context, const EdgeRange& range, const unsi
         if (lanes::WideLanes()) {
             for (; y + 16 <= y0 + last; y += 16) {
                 for (int e = xs; e <= xe; e += 8) {
+                    // The sixteen rows lie in two or three block rows: one look-up each.
                     short flags[16];
                     bool any = false;
+                    int pairRow = -2;
+                    bool pairFlat = false;
                     for (int l = 0; l < 16; ++l) {
-                        const int blockRow = (y + l) / 8 - 1;
-                        flags[l] =
-                            FlatPair(context, e / 8 - 1, blockRow, e / 8 - 2, blockRow) ? -1 : 0;
-                        any = any || flags[l] != 0;
+                        if ((y + l) / 8 - 1 != pairRow) {
+                            pairRow = (y + l) / 8 - 1;
+                            pairFlat = FlatPair(context, e / 8 - 1, pairRow, e / 8 - 2, pairRow);
+                        }
+                        flags[l] = pairFlat ? -1 : 0;
+                        any = any || pairFlat;
                     }
                     if (any)
                         DeblockRows16(test, filter, stride, y, e, flags, range.limits);
@@ -341,10 +346,14 @@ void DeblockRows(const StageContext& context, const EdgeRange& range, const unsi
             const int count = std::min(kLanes, y0 + last - y);
             for (int e = xs; e <= xe; e += 8) {
                 I16x8 active = {};
+                int pairRow = -2;
+                bool pairFlat = false;
                 for (int l = 0; l < count; ++l) {
-                    const int blockRow = (y + l) / 8 - 1;
-                    active[l] =
-                        FlatPair(context, e / 8 - 1, blockRow, e / 8 - 2, blockRow) ? -1 : 0;
+                    if ((y + l) / 8 - 1 != pairRow) {
+                        pairRow = (y + l) / 8 - 1;
+                        pairFlat = FlatPair(context, e / 8 - 1, pairRow, e / 8 - 2, pairRow);
+                    }
+                    active[l] = pairFlat ? -1 : 0;
                 }
                 if (!lanes::Any(active))
                     continue;
