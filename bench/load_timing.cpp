@@ -1,7 +1,8 @@
 // quellmark-load-timing FILE.jpg [THREADS]: the parts of opening a photo for repair, each
 // timed alone on the same file, and the open itself as the command line does it (the
 // statistics and coefficients read beside the decoding, the decoder's layout kept). Prints
-// one line per part, "NAME MILLISECONDS", the median of seven runs.
+// one line per part, "NAME MILLISECONDS", the median of seven runs, each run on fresh memory
+// as a repair has it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -41,11 +42,17 @@ int main(int argc, char** argv) {
     const int threads = argc > 2 ? std::atoi(argv[2]) : 0;
     bool ok = true;
 
+    // Each part takes fresh memory, as a repair does.
     rastra::GDIImage picture;
     const double decode = MedianMs([&] {
         rastra::SimpleImageLoader loader;
-        ok = loader.Load(file, picture, rastra::ffJPEG, true) && ok;
+        rastra::GDIImage decoded;
+        ok = loader.Load(file, decoded, rastra::ffJPEG, true) && ok;
     });
+    {
+        rastra::SimpleImageLoader loader;
+        ok = loader.Load(file, picture, rastra::ffJPEG, true) && ok;
+    }
     JPEG::DJpegMetrics metrics;
     const double grid = MedianMs([&] {
         rastra::ReadProblem problem;
@@ -56,14 +63,16 @@ int main(int argc, char** argv) {
         rastra::ReadProblem problem;
         ok = metrics.ReadJpegFile(file, rastra::PictureBudget(), &problem, &coefficients) && ok;
     });
-    JPEG::DJpegFixer engine;
-    engine.SetThreads(threads);
-    const double convert =
-        MedianMs([&] { ok = engine.LoadPicture(picture, JPEG::DJpegMetrics(metrics)) && ok; });
+    const double convert = MedianMs([&] {
+        JPEG::DJpegFixer engine;
+        engine.SetThreads(threads);
+        ok = engine.LoadPicture(picture, JPEG::DJpegMetrics(metrics)) && ok;
+    });
     const double open = MedianMs([&] {
+        JPEG::DJpegFixer engine;
+        engine.SetThreads(threads);
         workflow::OpenOptions options;
         options.WorkingLayout = false;
-        options.Statistics = workflow::StatisticsRead::BesideDecoding;
         options.Coefficients = &coefficients;
         workflow::Metadata metadata;
         rastra::GDIImage opened;

@@ -93,7 +93,6 @@ std::string OpenAndRepair(const RepairRequest& request, rastra::GDIImage& pictur
     workflow::OpenOptions open;
     open.Format = rastra::ffJPEG;
     open.WorkingLayout = request.Tools.Resize();
-    open.Statistics = workflow::StatisticsRead::BesideDecoding;
     open.Budget = request.Budget;
     if (request.Faithful || request.SuggestedSliders != 0)
         open.Coefficients = &coefficients;

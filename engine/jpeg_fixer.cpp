@@ -16,6 +16,7 @@
 #include "engine/colour_conversion.h"
 #include "engine/deblock_edges.h"
 #include "engine/gaussian_noise.h"
+#include "engine/plane_builder.h"
 #include "engine/plane_memory.h"
 #include "engine/render_rows.h"
 #include "engine/selective_smooth.h"
@@ -50,7 +51,6 @@ long long RoundUp8(long long v) {
 }
 
 constexpr int kTimingParts = 15;
-constexpr int kLoadBandRows = 64;
 constexpr int kCopyBandRows = 64;
 constexpr int kRenderBandRows = 16;
 
@@ -63,58 +63,6 @@ void CopyArea(ThreadTeam* team, const unsigned char* from, unsigned char* to, lo
         for (int y = y0 + first; y < y0 + last; ++y)
             std::memcpy(to + y * W + x0, from + y * W + x0, static_cast<std::size_t>(x1 - x0));
     });
-}
-
-// The smallest and largest byte at each of the three positions of a pixel, over a band of
-// rows; position 0 is blue in B, G, R order.
-struct ByteBounds {
-    unsigned char minimum[3] = {255, 255, 255}, maximum[3] = {0, 0, 0};
-};
-
-// Converts picture lines first..last - 1 into the three source planes and copies them to
-// the work planes. Picture line k becomes padded row k + 8; the border columns repeat the
-// edge pixels, whose conversion is the edge pixel's own.
-void ConvertLines(const rastra::Image& picture, int first, int last, long long W,
-                  std::size_t planeSize, unsigned char* source, unsigned char* work,
-                  ByteBounds& bounds) {
-    const int w = picture.m_nWidth;
-    const bool bgr = picture.m_nFormat == rastra::ifBGR;
-    for (int k = first; k < last; ++k) {
-        const unsigned char* line = picture.LineFromTop(k);
-        RowByteBounds(line, w, bounds.minimum, bounds.maximum);
-        const std::size_t row = static_cast<std::size_t>(k + 8) * static_cast<std::size_t>(W);
-        unsigned char* planes[3];
-        for (int p = 0; p < 3; ++p)
-            planes[p] = source + p * planeSize + row;
-        RgbRowToYCbCr(line, bgr, w, planes[0] + 8, planes[1] + 8, planes[2] + 8);
-        for (int p = 0; p < 3; ++p) {
-            std::memset(planes[p], planes[p][8], 8);
-            std::memset(planes[p] + 8 + w, planes[p][8 + w - 1], 8);
-            std::memcpy(work + p * planeSize + row, planes[p], static_cast<std::size_t>(W));
-        }
-    }
-}
-
-// The eight border rows above and below repeat the first and last picture rows.
-void RepeatBorderRows(unsigned char* plane, long long W, long long H) {
-    for (long long y = 0; y < 8; ++y) {
-        std::memcpy(plane + y * W, plane + 8 * W, static_cast<std::size_t>(W));
-        std::memcpy(plane + (H - 1 - y) * W, plane + (H - 9) * W, static_cast<std::size_t>(W));
-    }
-}
-
-// The middle of each channel's range over all bands, channels in R, G, B order.
-void ChannelMids(const std::vector<ByteBounds>& bounds, bool bgr, std::int32_t mid[3]) {
-    int minimum[3] = {255, 255, 255}, maximum[3] = {0, 0, 0};
-    for (const ByteBounds& b : bounds) {
-        for (int position = 0; position < 3; ++position) {
-            const int c = bgr ? 2 - position : position;
-            minimum[c] = std::min<int>(minimum[c], b.minimum[position]);
-            maximum[c] = std::max<int>(maximum[c], b.maximum[position]);
-        }
-    }
-    for (int c = 0; c < 3; ++c)
-        mid[c] = static_cast<std::int32_t>((maximum[c] + minimum[c]) * 0.5);
 }
 
 } // namespace
@@ -161,62 +109,93 @@ bool DJpegFixer::LoadPicture(rastra::Image& picture, DJpegMetrics metrics) {
 
 bool DJpegFixer::Load(rastra::Image& picture, const std::string* fileName, DJpegMetrics metrics) {
     m_LoadProblem = rastra::ReadProblem();
-    if (!HasEngineLayout(picture))
-        return false;
-    const int w = picture.m_nWidth;
-    const int h = picture.m_nHeight;
-    const long long W = static_cast<long long>(w) + 16;
-    const long long H = static_cast<long long>(h) + 16;
-    // Source and work planes (3 x W x H each) and the scratch plane of a run.
-    if (!m_Budget.Admits(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h))) {
-        m_LoadProblem.Kind = rastra::ReadFailure::TooLarge;
-        m_LoadProblem.Width = static_cast<std::uint64_t>(w);
-        m_LoadProblem.Height = static_cast<std::uint64_t>(h);
-        m_LoadProblem.LimitText = m_Budget.LimitText();
+    // The picture is whole: every band is ready at once. The statistics, when they are
+    // still to be read, are read on one thread while the others convert bands of rows.
+    PlaneBuilder planes(m_Budget, false, true);
+    planes.Started(picture);
+    if (planes.Refused()) {
+        m_LoadProblem = planes.Problem();
         return false;
     }
-
-    // Everything is built aside and committed only when the block statistics are read too,
-    // so a failed load leaves the engine as it was. The statistics, when they are still to
-    // be read, are read on one thread while the others convert bands of rows.
-    const std::size_t planeSize = static_cast<std::size_t>(W * H);
-    std::unique_ptr<unsigned char[]> source = NewPlaneMemory(3 * planeSize);
-    std::unique_ptr<unsigned char[]> work = NewPlaneMemory(3 * planeSize);
-    const int bands = (h + kLoadBandRows - 1) / kLoadBandRows;
-    std::vector<ByteBounds> bounds(static_cast<std::size_t>(bands));
+    planes.LinesDone(picture.m_nHeight);
+    planes.Ended(true);
     bool metricsRead = fileName == nullptr && metrics.WidthInBlocks() > 0;
-
     const std::function<void(int)> task = [&](int i) {
-        if (i == 0) {
-            if (fileName != nullptr)
-                metricsRead = metrics.ReadJpegFile(*fileName, m_Budget, &m_LoadProblem);
-        } else {
-            const int first = (i - 1) * kLoadBandRows;
-            ConvertLines(picture, first, std::min(h, first + kLoadBandRows), W, planeSize,
-                         source.get(), work.get(), bounds[static_cast<std::size_t>(i - 1)]);
-        }
+        if (i > 0)
+            planes.ConvertNextBand();
+        else if (fileName != nullptr)
+            metricsRead = metrics.ReadJpegFile(*fileName, m_Budget, &m_LoadProblem);
     };
     if (ThreadTeam* team = Team()) {
-        team->ForEach(bands + 1, task);
+        team->ForEach(planes.Bands() + 1, task);
     } else {
-        for (int i = 0; i <= bands; ++i)
+        for (int i = 0; i <= planes.Bands(); ++i)
             task(i);
     }
-    if (!metricsRead)
+    if (!metricsRead || !planes.Complete())
         return false;
-    for (int p = 0; p < 3; ++p) {
-        RepeatBorderRows(source.get() + p * planeSize, W, H);
-        RepeatBorderRows(work.get() + p * planeSize, W, H);
-    }
+    Commit(planes, std::move(metrics), Team());
+    return true;
+}
 
-    PaddedWidth = static_cast<std::int32_t>(W);
-    PaddedHeight = static_cast<std::int32_t>(H);
-    ChannelMids(bounds, picture.m_nFormat == rastra::ifBGR, ChannelMid);
-    m_pSource = std::move(source);
-    m_pWork = std::move(work);
+bool DJpegFixer::LoadWhileDecoding(rastra::Image& picture,
+                                   const std::function<bool(rastra::DecodeWatcher&)>& decode,
+                                   const std::function<bool(DJpegMetrics&)>& finish) {
+    m_LoadProblem = rastra::ReadProblem();
+    ThreadTeam* team = Team();
+    // Without a team the decoding thread converts each band as soon as it is complete,
+    // while its lines are still in the cache. The work planes are written once the
+    // statistics are in: a reader beside the decode holds the file's coefficients until
+    // then, and the peak of memory stays what it was when the load followed the decode.
+    PlaneBuilder planes(m_Budget, team == nullptr, false);
+    bool decoded = false;
+    auto decodeAll = [&] {
+        try {
+            decoded = decode(planes);
+            // A reader that tells nothing (another format) hands the picture over whole.
+            if (decoded) {
+                planes.Started(picture);
+                planes.LinesDone(picture.m_nHeight);
+            }
+        } catch (...) {
+            planes.Ended(false); // no thread waits for lines that will not come
+            throw;
+        }
+        planes.Ended(decoded);
+    };
+    if (team != nullptr) {
+        // One task decodes, then converts what is left like the others.
+        team->ForEach(team->Size(), [&](int i) {
+            if (i == 0)
+                decodeAll();
+            planes.ConvertBands();
+        });
+    } else {
+        decodeAll();
+    }
+    if (!decoded)
+        return false;
+    DJpegMetrics metrics;
+    const bool finished = finish(metrics);
+    if (planes.Refused()) {
+        m_LoadProblem = planes.Problem();
+        return false;
+    }
+    if (!finished || metrics.WidthInBlocks() <= 0 || !planes.Complete())
+        return false;
+    Commit(planes, std::move(metrics), team);
+    return true;
+}
+
+void DJpegFixer::Commit(PlaneBuilder& planes, DJpegMetrics metrics, ThreadTeam* team) {
+    planes.FinishPlanes(team);
+    PaddedWidth = static_cast<std::int32_t>(planes.PaddedWidth());
+    PaddedHeight = static_cast<std::int32_t>(planes.PaddedHeight());
+    planes.ChannelMids(ChannelMid);
+    m_pSource = planes.TakeSource();
+    m_pWork = planes.TakeWork();
     m_Dirty = Area{};
     m_Metrics = std::move(metrics);
-    return true;
 }
 
 void DJpegFixer::SetProgress(ProgressCallback callback, void* handle) {

@@ -15,11 +15,14 @@
 // with luminance noise and a contrast stretch.
 
 namespace rastra {
+class DecodeWatcher;
 class Image;
-}
+} // namespace rastra
 class CFuncTiming;
 
 namespace JPEG {
+
+class PlaneBuilder;
 
 class DJpegFixer {
 public:
@@ -49,6 +52,18 @@ public:
     // (so that a caller can read them while it decodes the picture); false when they hold
     // no grid, as after a failed read.
     bool LoadPicture(rastra::Image& picture, DJpegMetrics metrics);
+    // Decodes and loads at once: decode(watcher) decodes the picture into `picture`, telling
+    // the watcher as it goes, and each band of lines it finishes is converted into planes on
+    // the engine's threads while the decode goes on (a decode that tells nothing, as for a
+    // format without a watcher, has its picture converted once it returns true). After a
+    // decode that succeeded, finish(metrics) follows on the calling thread, the picture's
+    // planes made by then, to give the block statistics; it may change the picture's
+    // layout. False, and the engine unchanged, when the decode failed (its reader knows
+    // why), the picture was refused (LoadProblem), finish returned false or its statistics
+    // hold no grid. The planes are those LoadPicture makes of the decoded picture.
+    bool LoadWhileDecoding(rastra::Image& picture,
+                           const std::function<bool(rastra::DecodeWatcher&)>& decode,
+                           const std::function<bool(DJpegMetrics&)>& finish);
     // The budget LoadPicture holds pictures and statistics reads to (by default the
     // planes' memory limit and 500 scans).
     void SetBudget(const rastra::PictureBudget& budget) { m_Budget = budget; }
@@ -101,6 +116,8 @@ private:
 
     // Reads the statistics from *fileName when it is given, else takes metrics.
     bool Load(rastra::Image& picture, const std::string* fileName, DJpegMetrics metrics);
+    // Takes over the planes made and the statistics.
+    void Commit(PlaneBuilder& planes, DJpegMetrics metrics, ThreadTeam* team);
     void Run(int x0, int y0, int x1, int y1);
     StageContext Context() const;
     ThreadTeam* Team(); // null when everything runs on the calling thread

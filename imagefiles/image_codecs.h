@@ -17,6 +17,7 @@
 
 namespace rastra {
 
+class DecodeWatcher;
 class File;
 
 bool ReadBmp(const std::string& name, Image& image,
@@ -32,10 +33,11 @@ bool ReadJpeg(const std::string& name, Image& image, bool captureApp1, ByteBuffe
 // The same read for a picture meant for repair: refused beyond the budget (size and
 // scans) before its memory is taken. problem says why a read failed, and after one that
 // succeeded whether the data was damaged (what was missing reads as grey).
-// With metadata, it receives the file's APP1, APP2, APP13 and COM segments in file order.
+// With metadata, it receives the file's APP1, APP2, APP13 and COM segments in file order;
+// with a watcher, that is told of the picture and of its lines as they are decoded.
 bool ReadJpeg(const std::string& name, Image& image, bool captureApp1, ByteBuffer& app1,
               const PictureBudget& budget, ReadProblem& problem,
-              PictureMetadata* metadata = nullptr);
+              PictureMetadata* metadata = nullptr, DecodeWatcher* watcher = nullptr);
 // quality is clamped to 0..100; with writeApp1 a non-empty app1 becomes an
 // APP1 segment right after the JFIF header.
 bool WriteJpeg(const std::string& name, const Image& image, int quality, bool writeApp1,

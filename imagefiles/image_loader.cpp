@@ -71,7 +71,7 @@ bool SimpleImageLoader::Load(const std::string& name, Image& image, int format, 
         break;
     case ffJPEG:
         return ReadJpeg(name, image, captureApp1, m_vApp1, m_Budget, m_Problem,
-                        captureApp1 ? &m_Metadata : nullptr);
+                        captureApp1 ? &m_Metadata : nullptr, m_pWatcher);
     case ffPNG:
         read = ReadPng(name, image);
         break;

@@ -16,6 +16,8 @@
 
 namespace rastra {
 
+class DecodeWatcher;
+
 enum FileFormat { ffBMP = 0, ffJPEG = 2, ffPNG = 3, ffByName = 9 };
 
 // Loaders are used as local objects of their concrete type, so the interface
@@ -64,6 +66,9 @@ public:
 
     // JPEG files are read under this budget (size and scans).
     void SetBudget(const PictureBudget& budget) { m_Budget = budget; }
+    // Told of the picture and its lines as JPEG files decode (see decode_watcher.h); null
+    // (the default) for none. The watcher must outlive the loads it watches.
+    void SetDecodeWatcher(DecodeWatcher* watcher) { m_pWatcher = watcher; }
     // Why the last Load failed, or whether the JPEG it read was damaged.
     const ReadProblem& LastProblem() const { return m_Problem; }
 
@@ -78,6 +83,7 @@ private:
     std::vector<PngChunk> m_vPngChunks;
     PictureBudget m_Budget;
     ReadProblem m_Problem;
+    DecodeWatcher* m_pWatcher = nullptr;
 };
 
 } // namespace rastra

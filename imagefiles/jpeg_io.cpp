@@ -20,6 +20,7 @@
 
 #include <jpeglib.h>
 
+#include "imagefiles/decode_watcher.h"
 #include "imagefiles/image_codecs.h"
 #include "imagefiles/jpeg_guard.h"
 #include "imagefiles/picture_limits.h"
@@ -88,20 +89,29 @@ bool StartDecoding(jpeg_decompress_struct* cinfo, JpegReadGuard* guard, std::FIL
     return cinfo->output_components == 3;
 }
 
-// The file's first line lands in the last row, as a bottom-up picture requires.
-bool DecodeRows(jpeg_decompress_struct* cinfo, JpegReadGuard* guard, unsigned char** rows) {
+// The file's first line lands in the last row, as a bottom-up picture requires. The lines
+// are decoded straight into the picture's rows, as many at a time as libjpeg gives, and the
+// watcher hears of them after each call.
+bool DecodeRows(jpeg_decompress_struct* cinfo, JpegReadGuard* guard, unsigned char** rows,
+                DecodeWatcher* watcher) {
     if (setjmp(guard->Jump())) {
         return false;
     }
-    JSAMPARRAY buffer =
-        (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                    cinfo->output_width * cinfo->output_components, 1);
-    while (cinfo->output_scanline < cinfo->output_height) {
-        if (jpeg_read_scanlines(cinfo, buffer, 1) != 1) {
+    const JDIMENSION height = cinfo->output_height;
+    // Lines in file order; the pool goes with the decompressor.
+    auto* lines = static_cast<JSAMPARRAY>((*cinfo->mem->alloc_large)(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, height * sizeof(JSAMPROW)));
+    for (JDIMENSION k = 0; k < height; ++k) {
+        lines[k] = rows[height - 1 - k];
+    }
+    while (cinfo->output_scanline < height) {
+        const JDIMENSION at = cinfo->output_scanline;
+        if (jpeg_read_scanlines(cinfo, lines + at, std::min<JDIMENSION>(height - at, 16)) == 0) {
             return false;
         }
-        std::memcpy(rows[cinfo->output_height - cinfo->output_scanline], buffer[0],
-                    static_cast<std::size_t>(cinfo->output_width) * 3);
+        if (watcher != nullptr) {
+            watcher->LinesDone(static_cast<int>(cinfo->output_scanline));
+        }
     }
     return true;
 }
@@ -116,7 +126,7 @@ bool FinishDecoding(jpeg_decompress_struct* cinfo, JpegReadGuard* guard) {
 
 bool Decode(const std::string& name, Image& image, bool captureApp1, ByteBuffer& app1,
             std::uint64_t maxPictureBytes, const PictureBudget& budget, ReadProblem& problem,
-            PictureMetadata* metadata) {
+            PictureMetadata* metadata, DecodeWatcher* watcher) {
     problem = ReadProblem();
     std::FILE* stream = std::fopen(name.c_str(), "rb");
     struct stat info {};
@@ -145,7 +155,10 @@ bool Decode(const std::string& name, Image& image, bool captureApp1, ByteBuffer&
         problem.Kind = ReadFailure::OutOfMemory;
         return false;
     }
-    if (!DecodeRows(&cinfo, &guard, image.m_ppRows)) {
+    if (watcher != nullptr) {
+        watcher->Started(image);
+    }
+    if (!DecodeRows(&cinfo, &guard, image.m_ppRows, watcher)) {
         problem = guard.Failure(stream, 0);
         return false;
     }
@@ -212,12 +225,15 @@ bool ReadJpeg(const std::string& name, Image& image, bool captureApp1, ByteBuffe
     PictureBudget unbounded;
     unbounded.MaxRepairBytes = UINT64_MAX;
     ReadProblem problem;
-    return Decode(name, image, captureApp1, app1, maxPictureBytes, unbounded, problem, nullptr);
+    return Decode(name, image, captureApp1, app1, maxPictureBytes, unbounded, problem, nullptr,
+                  nullptr);
 }
 
 bool ReadJpeg(const std::string& name, Image& image, bool captureApp1, ByteBuffer& app1,
-              const PictureBudget& budget, ReadProblem& problem, PictureMetadata* metadata) {
-    return Decode(name, image, captureApp1, app1, kMaxPictureBytes, budget, problem, metadata);
+              const PictureBudget& budget, ReadProblem& problem, PictureMetadata* metadata,
+              DecodeWatcher* watcher) {
+    return Decode(name, image, captureApp1, app1, kMaxPictureBytes, budget, problem, metadata,
+                  watcher);
 }
 
 bool WriteJpeg(const std::string& name, const Image& image, int quality, bool writeApp1,

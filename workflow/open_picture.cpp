@@ -8,48 +8,61 @@
 #include "engine/file_coefficients.h"
 #include "engine/jpeg_fixer.h"
 #include "engine/jpeg_metrics.h"
+#include "imagefiles/decode_watcher.h"
 
 namespace workflow {
 namespace {
 
-// Decodes the file and reads its block statistics beside it; a failed read leaves the
-// statistics empty, which the engine then refuses, and says why in `statistics`. Both read
-// under the budget, so a file claiming a giant picture is refused by each before either
+// The block statistics of a file, read beside its decoding when a second thread is to be
+// had, else once the decoding has succeeded. A failed read leaves the statistics empty,
+// which the engine then refuses, and says why in Problem. The read is under the budget, as
+// the decoding is, so a file claiming a giant picture is refused by each before either
 // allocates its size.
-bool DecodeWithStatistics(const std::string& file, const OpenOptions& options, bool secondThread,
-                          rastra::SimpleImageLoader& loader, rastra::GDIImage& picture,
-                          JPEG::DJpegMetrics& metrics, rastra::ReadProblem& statistics) {
-    bool decoded = false;
-    auto decode = [&] { decoded = loader.Load(file, picture, options.Format, true); };
-    auto readStatistics = [&] {
+class StatisticsReader {
+public:
+    StatisticsReader(const std::string& file, const OpenOptions& options)
+        : m_File(file), m_Options(options) {}
+    ~StatisticsReader() {
+        if (m_Beside.joinable())
+            m_Beside.join();
+    }
+    StatisticsReader(const StatisticsReader&) = delete;
+    StatisticsReader& operator=(const StatisticsReader&) = delete;
+
+    void StartBeside() {
         try {
-            if (!metrics.ReadJpegFile(file, options.Budget, &statistics, options.Coefficients))
-                metrics = JPEG::DJpegMetrics();
-        } catch (const std::bad_alloc&) {
-            metrics = JPEG::DJpegMetrics();
-            statistics.Kind = rastra::ReadFailure::OutOfMemory;
-        }
-    };
-    std::thread reader;
-    if (secondThread) {
-        try {
-            reader = std::thread(readStatistics);
+            m_Beside = std::thread([this] { Read(); });
         } catch (const std::system_error&) {
         }
     }
-    try {
-        decode();
-    } catch (...) {
-        if (reader.joinable())
-            reader.join();
-        throw;
+    // The statistics, read here when no thread read them.
+    JPEG::DJpegMetrics Take() {
+        if (m_Beside.joinable())
+            m_Beside.join();
+        else
+            Read();
+        return std::move(m_Metrics);
     }
-    if (reader.joinable())
-        reader.join();
-    else if (decoded)
-        readStatistics();
-    return decoded;
-}
+    const rastra::ReadProblem& Problem() const { return m_Problem; }
+
+private:
+    void Read() {
+        try {
+            if (!m_Metrics.ReadJpegFile(m_File, m_Options.Budget, &m_Problem,
+                                        m_Options.Coefficients))
+                m_Metrics = JPEG::DJpegMetrics();
+        } catch (const std::bad_alloc&) {
+            m_Metrics = JPEG::DJpegMetrics();
+            m_Problem.Kind = rastra::ReadFailure::OutOfMemory;
+        }
+    }
+
+    const std::string& m_File;
+    const OpenOptions& m_Options;
+    JPEG::DJpegMetrics m_Metrics;
+    rastra::ReadProblem m_Problem;
+    std::thread m_Beside;
+};
 
 } // namespace
 
@@ -57,35 +70,44 @@ Status OpenForRepair(const std::string& file, const OpenOptions& options, JPEG::
                      rastra::GDIImage& picture, Metadata& metadata) {
     rastra::SimpleImageLoader loader;
     loader.SetBudget(options.Budget);
-    JPEG::DJpegMetrics metrics;
-    rastra::ReadProblem statistics;
-    const bool beside =
-        options.Statistics == StatisticsRead::BesideDecoding || options.Coefficients != nullptr;
     if (options.Coefficients != nullptr)
         options.Coefficients->Clear();
-    const bool decoded = beside ? DecodeWithStatistics(file, options, engine.Threads() > 1, loader,
-                                                       picture, metrics, statistics)
-                                : loader.Load(file, picture, options.Format, true);
+    StatisticsReader statistics(file, options);
+    if (engine.Threads() > 1)
+        statistics.StartBeside();
+
+    bool decoded = false, layoutChanged = true;
+    engine.SetBudget(options.Budget);
+    const bool loaded = engine.LoadWhileDecoding(
+        picture,
+        [&](rastra::DecodeWatcher& watcher) {
+            loader.SetDecodeWatcher(&watcher);
+            decoded = loader.Load(file, picture, options.Format, true);
+            loader.SetDecodeWatcher(nullptr);
+            return decoded;
+        },
+        [&](JPEG::DJpegMetrics& metrics) {
+            metrics = statistics.Take();
+            // The planes are made: the picture may take the working layout now.
+            layoutChanged =
+                !options.WorkingLayout ||
+                (picture.ChangeOrientation(rastra::orTopDown) &&
+                 picture.ConvertFormat(rastra::ifBGR) && picture.m_nFormat == rastra::ifBGR);
+            return layoutChanged;
+        });
     if (!decoded) {
         Status refused = Fail(Reason::Unreadable);
         refused.Problem = loader.LastProblem();
         return refused;
     }
-
-    if (options.WorkingLayout &&
-        (!picture.ChangeOrientation(rastra::orTopDown) || !picture.ConvertFormat(rastra::ifBGR) ||
-         picture.m_nFormat != rastra::ifBGR))
+    if (!layoutChanged)
         return Fail(Reason::WorkingLayout);
-
-    engine.SetBudget(options.Budget);
-    const bool loaded = beside ? engine.LoadPicture(picture, std::move(metrics))
-                               : engine.LoadPicture(picture, file);
     if (!loaded) {
-        // The engine's own refusal (a picture over the budget) comes first; beside the
-        // decoding, the statistics' reader knows why they are missing.
+        // The engine's own refusal (a picture over the budget) comes first; else the
+        // statistics' reader knows why they are missing.
         Status refused = Fail(Reason::NoStatistics);
         refused.Problem =
-            engine.LoadProblem().Refused() || !beside ? engine.LoadProblem() : statistics;
+            engine.LoadProblem().Refused() ? engine.LoadProblem() : statistics.Problem();
         return refused;
     }
     Metadata opened;

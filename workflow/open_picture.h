@@ -18,14 +18,6 @@ class FileCoefficients;
 
 namespace workflow {
 
-enum class StatisticsRead {
-    // The engine reads them from the file while it converts the picture into planes.
-    InEngine,
-    // They are read while the picture decodes, on a second thread when the engine has more
-    // than one: both read the same file, and neither needs the other.
-    BesideDecoding,
-};
-
 struct OpenOptions {
     int Format = rastra::ffJPEG; // the loader's format code; ffByName picks it by the name
     // Top-down rows of B, G, R bytes, the layout the desktop shows and the picture tools
@@ -33,22 +25,23 @@ struct OpenOptions {
     // write a picture's pixels whatever its layout, so a caller that only repairs and saves
     // may keep the decoded layout and save the conversion.
     bool WorkingLayout = true;
-    StatisticsRead Statistics = StatisticsRead::InEngine;
     // Pictures beyond it are refused before they are decoded; the engine takes it too.
     rastra::PictureBudget Budget;
     // Set: receives the file's quantised coefficients and tables, for the faithful step and
-    // the suggested positions (the statistics are then read beside the decoding). A file
+    // the suggested positions, read with the statistics. A file
     // whose layout the step cannot follow opens all the same, with none held.
     JPEG::FileCoefficients* Coefficients = nullptr;
 };
 
-// Decodes `file` into `picture`, loads `engine` with it and fills `metadata`. Fails with
-// Unreadable, WorkingLayout or NoStatistics, the Problem saying why where the readers or
-// the engine know; on failure the engine keeps what it held, `metadata` is unchanged and
-// `picture` is not to be used. A damaged file that still decoded opens, with the damage
-// in the Problem of the success. Set the engine's thread count
-// first: it decides whether the statistics are read on a second thread. Memory running
-// out while decoding or loading comes as std::bad_alloc.
+// Decodes `file` into `picture`, loads `engine` with it and fills `metadata`. The engine
+// converts the lines into its planes on its threads as they are decoded, and the file's
+// block statistics are read beside the decoding on a thread of their own when the engine
+// has more than one (after it otherwise: both read the same file, and neither needs the
+// other), so set the engine's thread count first. Fails with Unreadable, WorkingLayout or
+// NoStatistics, the Problem saying why where the readers or the engine know; on failure
+// the engine keeps what it held, `metadata` is unchanged and `picture` is not to be used.
+// A damaged file that still decoded opens, with the damage in the Problem of the success.
+// Memory running out while decoding or loading comes as std::bad_alloc.
 Status OpenForRepair(const std::string& file, const OpenOptions& options, JPEG::DJpegFixer& engine,
                      rastra::GDIImage& picture, Metadata& metadata);
 

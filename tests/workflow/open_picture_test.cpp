@@ -14,7 +14,6 @@ namespace {
 
 using workflow::OpenOptions;
 using workflow::Reason;
-using workflow::StatisticsRead;
 
 // The engine's source planes, to compare two loads.
 std::string Planes(const JPEG::DJpegFixer& engine) {
@@ -42,13 +41,12 @@ TEST_F(OpenPicture, EveryWayOfOpeningLoadsTheSameEngine) {
     const struct {
         int format;
         bool working;
-        StatisticsRead statistics;
         int threads;
     } cases[] = {
-        {rastra::ffJPEG, true, StatisticsRead::InEngine, 1},
-        {rastra::ffJPEG, true, StatisticsRead::BesideDecoding, 1},
-        {rastra::ffJPEG, false, StatisticsRead::BesideDecoding, 3},
-        {rastra::ffByName, true, StatisticsRead::InEngine, 3},
+        {rastra::ffJPEG, true, 1},
+        {rastra::ffJPEG, false, 1},
+        {rastra::ffJPEG, false, 3},
+        {rastra::ffByName, true, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "format " << c.format << " working " << c.working
@@ -60,7 +58,6 @@ TEST_F(OpenPicture, EveryWayOfOpeningLoadsTheSameEngine) {
         OpenOptions options;
         options.Format = c.format;
         options.WorkingLayout = c.working;
-        options.Statistics = c.statistics;
         const workflow::Status opened =
             workflow::OpenForRepair(file.string(), options, engine, picture, metadata);
         ASSERT_TRUE(opened) << opened.Text();
@@ -72,6 +69,41 @@ TEST_F(OpenPicture, EveryWayOfOpeningLoadsTheSameEngine) {
             EXPECT_EQ(picture.m_nOrientation, rastra::orTopDown);
         } else {
             EXPECT_TRUE(SamePixels(picture, decoded)); // the decoder's own layout
+        }
+    }
+}
+
+// A scan cut short decodes as far as it goes and opens: the same picture, planes and
+// damage as the plain decode and load give, on one thread and on several.
+TEST_F(OpenPicture, AScanCutShortOpensWithItsDamage) {
+    const fs::path whole = MakeJpeg("whole.jpg", 90, 150);
+    const fs::path cut = m_Dir / "cut.jpg";
+    {
+        const std::string bytes = ReadBytes(whole);
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
+    rastra::SimpleImageLoader loader;
+    rastra::GDIImage decoded;
+    ASSERT_TRUE(loader.Load(cut.string(), decoded, rastra::ffJPEG, true));
+    ASSERT_EQ(loader.LastProblem().Kind, rastra::ReadFailure::Damaged);
+    JPEG::DJpegFixer reference;
+    ASSERT_TRUE(reference.LoadPicture(decoded, cut.string()));
+    for (const int threads : {1, 3}) {
+        for (const bool working : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "threads " << threads << " working " << working);
+            JPEG::DJpegFixer engine;
+            engine.SetThreads(threads);
+            rastra::GDIImage picture;
+            workflow::Metadata metadata;
+            OpenOptions options;
+            options.WorkingLayout = working;
+            const workflow::Status opened =
+                workflow::OpenForRepair(cut.string(), options, engine, picture, metadata);
+            ASSERT_TRUE(opened) << opened.Text();
+            EXPECT_EQ(opened.Problem.Kind, rastra::ReadFailure::Damaged);
+            EXPECT_EQ(opened.Problem.Detail, loader.LastProblem().Detail);
+            EXPECT_EQ(Planes(engine), Planes(reference));
+            EXPECT_EQ(testkit::PictureRgb(picture), testkit::PictureRgb(decoded));
         }
     }
 }
@@ -104,18 +136,20 @@ TEST_F(OpenPicture, RefusalsSayWhyAndKeepWhatWasHeld) {
     const struct {
         fs::path file;
         int format;
-        StatisticsRead statistics;
+        int threads;
         Reason why;
     } cases[] = {
-        {m_Dir / "missing.jpg", rastra::ffJPEG, StatisticsRead::InEngine, Reason::Unreadable},
-        {png, rastra::ffJPEG, StatisticsRead::BesideDecoding, Reason::Unreadable},
-        {cut, rastra::ffJPEG, StatisticsRead::InEngine, Reason::Unreadable},
-        {png, rastra::ffByName, StatisticsRead::InEngine, Reason::NoStatistics},
-        {png, rastra::ffByName, StatisticsRead::BesideDecoding, Reason::NoStatistics},
+        {m_Dir / "missing.jpg", rastra::ffJPEG, 1, Reason::Unreadable},
+        {png, rastra::ffJPEG, 3, Reason::Unreadable},
+        {cut, rastra::ffJPEG, 1, Reason::Unreadable},
+        {cut, rastra::ffJPEG, 3, Reason::Unreadable},
+        {png, rastra::ffByName, 1, Reason::NoStatistics},
+        {png, rastra::ffByName, 3, Reason::NoStatistics},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file.filename().string());
+        SCOPED_TRACE(c.file.filename().string() + " threads " + std::to_string(c.threads));
         JPEG::DJpegFixer engine;
+        engine.SetThreads(c.threads);
         rastra::GDIImage picture;
         workflow::Metadata metadata;
         ASSERT_TRUE(workflow::OpenForRepair(good.string(), {}, engine, picture, metadata));
@@ -123,7 +157,6 @@ TEST_F(OpenPicture, RefusalsSayWhyAndKeepWhatWasHeld) {
 
         OpenOptions options;
         options.Format = c.format;
-        options.Statistics = c.statistics;
         rastra::GDIImage other;
         const workflow::Status refused =
             workflow::OpenForRepair(c.file.string(), options, engine, other, metadata);
