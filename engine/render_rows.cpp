@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "engine/gaussian_noise.h"
+#include "engine/lanes.h"
 
 namespace JPEG {
 
@@ -58,6 +59,7 @@ struct ChannelShifts {
     std::int16_t red[256];
     std::int16_t blue[256];
     std::int16_t green[256][256]; // [Cb][Cr]
+    std::int16_t end[2] = {};     // what a 4-byte read of the last green entry also reads
 };
 
 std::unique_ptr<ChannelShifts> BuildChannelShifts(const ColourTables& colours) {
@@ -99,6 +101,97 @@ const ChannelShifts& SharedChannelShifts() {
     return *shifts;
 }
 
+#if defined(QUELLMARK_LANES_AVX2)
+#define QUELLMARK_AVX2 __attribute__((target("avx2")))
+
+// Eight 16-bit table entries, sign-extended (the table must have a spare entry at its end:
+// each read takes four bytes).
+QUELLMARK_AVX2 inline __m256i Gather16(const std::int16_t* table, __m256i index) {
+    const __m256i pairs = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index, 2);
+    return _mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16);
+}
+
+// Eight bytes widened to 32-bit lanes.
+QUELLMARK_AVX2 inline __m256i Bytes(const unsigned char* p) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+// Eight byte table entries (three spare bytes at the table's end).
+QUELLMARK_AVX2 inline __m256i Gather8(const unsigned char* table, __m256i index) {
+    const __m256i quads = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index, 1);
+    return _mm256_and_si256(quads, _mm256_set1_epi32(255));
+}
+
+struct WideRender {
+    const std::int16_t* noiseShift; // 32769 entries and a spare one
+    const ChannelShifts* shifts;
+    const unsigned char* out[3]; // the stretch tables, kOutZero at value 0
+    int outZero;
+    int limit;
+    bool bgr;
+    std::uint32_t jumpA, jumpC;
+};
+
+// The groups of eight pixels from x0 on, with the generator states of the group at x0 in
+// lanes, the way the scalar loop does them, until fewer than eight pixels remain or a group
+// needs a plain expression. Returns where it stopped; lanes then hold that group's states.
+QUELLMARK_AVX2 int RenderWide(const WideRender& w, const unsigned char* cb, const unsigned char* cr,
+                              const unsigned char* y, int x0, int count, std::uint32_t lanes[8],
+                              unsigned char* out) {
+    __m256i state = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes));
+    const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(kMultiplier));
+    const __m256i one = _mm256_set1_epi32(1), draw = _mm256_set1_epi32(32767);
+    const __m256i jumpA = _mm256_set1_epi32(static_cast<int>(w.jumpA));
+    const __m256i jumpC = _mm256_set1_epi32(static_cast<int>(w.jumpC));
+    const __m256i limit = _mm256_set1_epi32(w.limit), noNoise = _mm256_set1_epi32(32768);
+    const __m256i noShift = _mm256_set1_epi32(kNoShift), zero = _mm256_setzero_si256();
+    const __m256i top = _mm256_set1_epi32(255), outZero = _mm256_set1_epi32(w.outZero);
+    const unsigned char* first = w.out[w.bgr ? 2 : 0];
+    const unsigned char* last = w.out[w.bgr ? 0 : 2];
+    // Bytes 0, 1, 2 of each pixel's 32-bit lane, four pixels per half.
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0,
+                                          1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    for (; x0 + kLanes <= count; x0 += kLanes) {
+        const __m256i sampleDraw = _mm256_add_epi32(_mm256_mullo_epi32(state, multiplier), one);
+        const __m256i decidingDraw =
+            _mm256_add_epi32(_mm256_mullo_epi32(sampleDraw, multiplier), one);
+        const __m256i sample = _mm256_and_si256(_mm256_srli_epi32(sampleDraw, 16), draw);
+        const __m256i deciding = _mm256_and_si256(_mm256_srli_epi32(decidingDraw, 16), draw);
+        const __m256i entry =
+            _mm256_blendv_epi8(sample, noNoise, _mm256_cmpgt_epi32(deciding, limit));
+
+        const __m256i Y = Bytes(y + x0), Cb = Bytes(cb + x0), Cr = Bytes(cr + x0);
+        const __m256i s = Gather16(w.noiseShift, entry);
+        const __m256i kr = Gather16(w.shifts->red, Cr);
+        const __m256i kb = Gather16(w.shifts->blue, Cb);
+        const __m256i kg =
+            Gather16(&w.shifts->green[0][0], _mm256_add_epi32(_mm256_slli_epi32(Cb, 8), Cr));
+        const __m256i plain = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi32(s, noShift), _mm256_cmpeq_epi32(kr, noShift)),
+            _mm256_or_si256(_mm256_cmpeq_epi32(kb, noShift), _mm256_cmpeq_epi32(kg, noShift)));
+        if (_mm256_movemask_epi8(plain) != 0)
+            break;
+        const __m256i luma = _mm256_add_epi32(
+            _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(Y, s), zero), top), outZero);
+        const __m256i kFirst = w.bgr ? kb : kr, kLast = w.bgr ? kr : kb;
+        const __m256i pixels = _mm256_or_si256(
+            _mm256_or_si256(Gather8(first, _mm256_add_epi32(luma, kFirst)),
+                            _mm256_slli_epi32(Gather8(w.out[1], _mm256_add_epi32(luma, kg)), 8)),
+            _mm256_slli_epi32(Gather8(last, _mm256_add_epi32(luma, kLast)), 16));
+        const __m256i packed = _mm256_shuffle_epi8(pixels, pack);
+        alignas(32) unsigned char group[32];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(group), _mm256_castsi256_si128(packed));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(group + 12),
+                         _mm256_extracti128_si256(packed, 1));
+        std::memcpy(out + 3 * static_cast<std::size_t>(x0), group, 3 * kLanes);
+        state = _mm256_add_epi32(_mm256_mullo_epi32(state, jumpA), jumpC);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), state);
+    return x0;
+}
+
+#undef QUELLMARK_AVX2
+#endif
 } // namespace
 
 RowRenderer::RowRenderer(const RenderSettings& settings)
@@ -111,8 +204,8 @@ RowRenderer::RowRenderer(const RenderSettings& settings)
     m_vNoise.resize(unit.size() + 1);
     for (std::size_t r = 0; r < unit.size(); ++r)
         m_vNoise[r] = unit[r] * settings.NoiseAmplitude;
-    m_vNoise[unit.size()] = 0; // the entry of pixels that get no noise
-    m_vNoiseShift.resize(m_vNoise.size());
+    m_vNoise[unit.size()] = 0;                 // the entry of pixels that get no noise
+    m_vNoiseShift.resize(m_vNoise.size() + 1); // and a spare entry for 4-byte reads
     for (std::size_t r = 0; r < m_vNoise.size(); ++r)
         m_vNoiseShift[r] = ShiftOf(m_vNoise[r]);
     // A sample that is an integer is exact as well: y + g is then computed without rounding.
@@ -158,7 +251,21 @@ void RowRenderer::Render(const unsigned char* cb, const unsigned char* cr, const
     const bool bgr = m_bBgr;
     const int limit = m_nLimit;
 
+#if defined(QUELLMARK_LANES_AVX2)
+    const bool wide = lanes::WideLanes();
+    const WideRender wideRender{noiseShift, &shifts, {outR, outG, outB}, kOutZero, limit, bgr,
+                                jumpA,      jumpC};
+#endif
     for (int x0 = 0; x0 < count; x0 += kLanes) {
+#if defined(QUELLMARK_LANES_AVX2)
+        // Whole groups in AVX registers; a group that needs a plain expression, and the last
+        // few pixels, as below.
+        if (wide) {
+            x0 = RenderWide(wideRender, cb, cr, y, x0, count, lanes, out);
+            if (x0 >= count)
+                break;
+        }
+#endif
         // The noise of each pixel: its sample's entry, or the zero entry when the deciding
         // draw fails (a selection, not a branch: the outcome is a coin toss).
         int entry[kLanes];

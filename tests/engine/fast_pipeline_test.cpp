@@ -26,6 +26,7 @@
 #include "testkit/file_bytes.h"
 #include "testkit/jpeg_encoding.h"
 #include "testkit/temp_folder.h"
+#include "wide_lanes_choice.h"
 
 namespace {
 
@@ -99,15 +100,18 @@ TEST(FastColour, RenderedRowGivesThePlainConversionAndStretch) {
         cr[i] = static_cast<unsigned char>(i >> 8);
         y[i] = static_cast<unsigned char>(i & 255);
     }
-    for (const Stretch& stretch : stretches) {
-        {
+    // The AVX2 path where the processor has it, then the other one on every eleventh Cb.
+    for (bool wide : {true, false}) {
+        for (const Stretch& stretch : stretches) {
+            const enginetest::WideLanesChoice choice(wide);
+            const int cbStep = wide ? stretch.cbStep : 11;
             const bool bgr = stretch.bgr;
             JPEG::RenderSettings settings;
             settings.ContrastFactor = stretch.factor;
             std::copy(stretch.mid, stretch.mid + 3, settings.ChannelMid);
             settings.Bgr = bgr;
             const JPEG::RowRenderer renderer(settings);
-            for (int b = 0; b < 256; b += stretch.cbStep) {
+            for (int b = 0; b < 256; b += cbStep) {
                 std::fill(cb.begin(), cb.end(), static_cast<unsigned char>(b));
                 renderer.Render(cb.data(), cr.data(), y.data(), 65536, 1u, out.data());
                 for (int i = 0; i < 65536; ++i) {
@@ -123,7 +127,7 @@ TEST(FastColour, RenderedRowGivesThePlainConversionAndStretch) {
                     ASSERT_TRUE(pixel[bgr ? 2 : 0] == expected[0] && pixel[1] == expected[1] &&
                                 pixel[bgr ? 0 : 2] == expected[2])
                         << "Cb " << b << " Cr " << int{cr[i]} << " Y " << int{y[i]} << " factor "
-                        << stretch.factor << (bgr ? " BGR" : " RGB");
+                        << stretch.factor << (bgr ? " BGR" : " RGB") << (wide ? " wide" : "");
                 }
             }
         }
@@ -490,9 +494,12 @@ TEST_F(FastEngine, RenderValuesSetDirectlyOutsideTheSliderRanges) {
             *parameters = c.amplitude;
         for (auto* parameters : {&e.fast.ContrastFactor, &e.plain.ContrastFactor})
             *parameters = c.contrast;
-        ExpectSameRun(e, nullptr, ++seed);
-        if (HasFatalFailure())
-            return;
+        for (bool wide : {true, false}) {
+            const enginetest::WideLanesChoice choice(wide);
+            ExpectSameRun(e, nullptr, ++seed);
+            if (HasFatalFailure())
+                return;
+        }
     }
 }
 
