@@ -3,7 +3,7 @@
 // of its own (so no include guard). Every lane does the float operations of the plain
 // step in their order, with no contraction, so each instruction set gives the same bits;
 // only where values come from and go to (loads, shuffles, selects) differs from the plain
-// loops. Needs F8, I8, I16x8, U8x16, FS_SHUFFLE8 and FS_PERMUTE16 from the includer,
+// loops. Needs F8, I8, I32x4, I16x8, U8x16, FS_SHUFFLE8 and FS_PERMUTE16 from the includer,
 // and every header it uses included before it.
 
 // ---- lanes --------------------------------------------------------------------------
@@ -78,10 +78,8 @@ inline I8 PixelLanes(const unsigned char* p) {
     std::memcpy(&v1, p + 8, sizeof v1);
     const U8x16 low = FS_PERMUTE16(v0, 0, 1, 2, 2, 3, 4, 5, 5, 6, 7, 8, 8, 9, 10, 11, 11);
     const U8x16 high = FS_PERMUTE16(v1, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 12, 12, 13, 14, 15, 15);
-    I8 lanes;
-    std::memcpy(&lanes, &low, sizeof low);
-    std::memcpy(reinterpret_cast<unsigned char*>(&lanes) + 16, &high, sizeof high);
-    return lanes;
+    return __builtin_shufflevector(reinterpret_cast<I32x4>(low), reinterpret_cast<I32x4>(high), 0,
+                                   1, 2, 3, 4, 5, 6, 7);
 }
 
 inline F8 ByteOfLanes(I8 lanes, int byte) {
@@ -166,11 +164,12 @@ void WriteBand(const Job& job, BandPlanes& planes, int row0, int row1) {
             // the bytes go through a buffer.
             const I8 lanes =
                 red << (8 * job.redOffset) | green << 8 | blue << (16 - 8 * job.redOffset);
-            U8x16 low, high;
-            std::memcpy(&low, &lanes, sizeof low);
-            std::memcpy(&high, reinterpret_cast<const unsigned char*>(&lanes) + 16, sizeof high);
-            low = FS_PERMUTE16(low, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0);
-            high = FS_PERMUTE16(high, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0);
+            const U8x16 low = FS_PERMUTE16(
+                reinterpret_cast<U8x16>(__builtin_shufflevector(lanes, lanes, 0, 1, 2, 3)), 0, 1, 2,
+                4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0);
+            const U8x16 high = FS_PERMUTE16(
+                reinterpret_cast<U8x16>(__builtin_shufflevector(lanes, lanes, 4, 5, 6, 7)), 0, 1, 2,
+                4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0);
             unsigned char bytes[28];
             unsigned char* to = i + 10 <= n ? line + 3 * i : bytes;
             std::memcpy(to, &low, sizeof low);
