@@ -159,22 +159,46 @@ bool DJpegMetrics::SetGrid(int width, int height, std::vector<BlockTypeEnum> cla
     return true;
 }
 
-BlockClass DJpegMetrics::ClassifyBlock(const std::int16_t coefficients[64],
-                                       const std::uint16_t quantisation[64]) {
-    int lowCount = 0, highCount = 0;
-    long long lowSum = 0, highSum = 0;
-    for (int i = 1; i < 64; ++i) {
-        const long long m = std::llabs(static_cast<long long>(quantisation[i]) * coefficients[i]);
-        if (m <= 5)
-            continue;
-        // The five positions with row + column < 3 are the low frequencies.
-        if (i / 8 + i % 8 < 3) {
-            ++lowCount;
-            lowSum += m;
-        } else {
-            ++highCount;
-            highSum += m;
+namespace {
+
+// Masks over the 64 positions in natural order: the five low frequencies (row + column < 3)
+// and the high ones; the DC term is in neither.
+struct FrequencyMasks {
+    std::uint32_t low[64], high[64];
+    constexpr FrequencyMasks() : low(), high() {
+        for (int i = 1; i < 64; ++i) {
+            const bool isLow = i / 8 + i % 8 < 3;
+            low[i] = isLow ? ~0u : 0u;
+            high[i] = isLow ? 0u : ~0u;
         }
+    }
+};
+constexpr FrequencyMasks kMasks;
+
+} // namespace
+
+namespace {
+
+// The classification's one body, inlined into each entry below so that the compiler fits
+// its loop to that entry's instructions. A term counts when its magnitude |q x c| is above
+// 5; the magnitudes reach 65535 x 32768 at most, within 32 unsigned bits. The loop has no
+// branch, so that it runs in vector lanes; its counts and sums are those of a loop that
+// skips the other terms.
+__attribute__((always_inline)) inline BlockClass Classify(const std::int16_t coefficients[64],
+                                                          const std::uint16_t quantisation[64]) {
+    std::uint32_t lowCount = 0, highCount = 0;
+    std::uint64_t lowSum = 0, highSum = 0;
+    for (int i = 0; i < 64; ++i) {
+        const std::int32_t c = coefficients[i];
+        const auto magnitude = static_cast<std::uint16_t>(c < 0 ? -c : c);
+        const std::uint32_t m = static_cast<std::uint32_t>(quantisation[i]) * magnitude;
+        const std::uint32_t significant = m > 5 ? ~0u : 0u;
+        const std::uint32_t low = significant & kMasks.low[i];
+        const std::uint32_t high = significant & kMasks.high[i];
+        lowCount += low & 1u;
+        highCount += high & 1u;
+        lowSum += m & low;
+        highSum += m & high;
     }
     const double lowMean = lowCount != 0 ? static_cast<double>(lowSum) / lowCount : 0.0;
     const double highMean = highCount != 0 ? static_cast<double>(highSum) / highCount : 0.0;
@@ -185,7 +209,32 @@ BlockClass DJpegMetrics::ClassifyBlock(const std::int16_t coefficients[64],
         type = Detailed;
     else
         type = Textured;
-    return {type, highCount};
+    return {type, static_cast<int>(highCount)};
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUELLMARK_AVX2_CLASSIFY 1
+__attribute__((target("avx2"))) BlockClass ClassifyAvx2(const std::int16_t coefficients[64],
+                                                        const std::uint16_t quantisation[64]) {
+    return Classify(coefficients, quantisation);
+}
+#endif
+
+} // namespace
+
+BlockClass DJpegMetrics::ClassifyBlock(const std::int16_t coefficients[64],
+                                       const std::uint16_t quantisation[64]) {
+#ifdef QUELLMARK_AVX2_CLASSIFY
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return ClassifyAvx2(coefficients, quantisation);
+#endif
+    return Classify(coefficients, quantisation);
+}
+
+BlockClass DJpegMetrics::ClassifyBlockPortable(const std::int16_t coefficients[64],
+                                               const std::uint16_t quantisation[64]) {
+    return Classify(coefficients, quantisation);
 }
 
 } // namespace JPEG

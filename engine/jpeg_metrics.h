@@ -60,6 +60,9 @@ public:
     // coefficients and quantisation values in natural (row-major) order.
     static BlockClass ClassifyBlock(const std::int16_t coefficients[64],
                                     const std::uint16_t quantisation[64]);
+    // The same without the wider vectors ClassifyBlock uses where the processor has them.
+    static BlockClass ClassifyBlockPortable(const std::int16_t coefficients[64],
+                                            const std::uint16_t quantisation[64]);
 
     // Replaces the grid with given classes and counts (row-major, width x height entries
     // each), as a read would; false and nothing changed when the sizes do not match.

@@ -3,6 +3,8 @@
 #include "testkit/jpeg_encoding.h"
 #include "testkit/temp_folder.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <thread>
 #include <utility>
@@ -92,6 +94,84 @@ INSTANTIATE_TEST_SUITE_P(
         // Products beyond 32 bits are still exact magnitudes.
         ClassifyCase{"LargeProducts", HighFrequency(8, -32768), 65535, JPEG::Detailed, 8}),
     [](const testing::TestParamInfo<ClassifyCase>& info) { return info.param.name; });
+
+// The classification the plain way: the significant terms picked one by one.
+JPEG::BlockClass PlainClassify(const std::int16_t coefficients[64],
+                               const std::uint16_t quantisation[64]) {
+    int lowCount = 0, highCount = 0;
+    long long lowSum = 0, highSum = 0;
+    for (int i = 1; i < 64; ++i) {
+        const long long m = std::llabs(static_cast<long long>(quantisation[i]) * coefficients[i]);
+        if (m <= 5)
+            continue;
+        if (i / 8 + i % 8 < 3) {
+            ++lowCount;
+            lowSum += m;
+        } else {
+            ++highCount;
+            highSum += m;
+        }
+    }
+    const double lowMean = lowCount != 0 ? static_cast<double>(lowSum) / lowCount : 0.0;
+    const double highMean = highCount != 0 ? static_cast<double>(highSum) / highCount : 0.0;
+    const JPEG::BlockTypeEnum type = highCount <= 7             ? JPEG::Flat
+                                     : 0.8 * highMean > lowMean ? JPEG::Detailed
+                                                                : JPEG::Textured;
+    return {type, highCount};
+}
+
+// Blocks of every kind against the plain loop, with the wider vectors and without: sparse and
+// dense, small values around the significance bound, the extremes of both types (a sum of 58 terms
+// near 2^31), and the mean comparison at its edge.
+TEST(ClassifyBlockFast, GivesThePlainClassification) {
+    std::uint32_t state = 12345;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    int kinds[3] = {0, 0, 0};
+    for (int round = 0; round < 20000; ++round) {
+        std::int16_t c[64] = {};
+        std::uint16_t q[64];
+        const int style = round % 5;
+        for (int i = 0; i < 64; ++i) {
+            q[i] = static_cast<std::uint16_t>(style == 4 ? 65535 - next() % 3 : 1 + next() % 40);
+            const std::uint32_t r = next();
+            switch (style) {
+            case 0: // sparse, small
+                c[i] = static_cast<std::int16_t>(r % 4 == 0 ? static_cast<int>(r % 13) - 6 : 0);
+                break;
+            case 1: // around the bound with q = 1 .. 3
+                q[i] = static_cast<std::uint16_t>(1 + r % 3);
+                c[i] = static_cast<std::int16_t>(static_cast<int>((r >> 4) % 9) - 4);
+                break;
+            case 2: // dense, wide
+                c[i] = static_cast<std::int16_t>(static_cast<int>(r % 2001) - 1000);
+                break;
+            case 3: // low terms against high terms of set sizes
+                c[i] = static_cast<std::int16_t>((i / 8 + i % 8 < 3 ? 8 : 10) * (r % 2 ? 1 : -1) *
+                                                 (r % 3 != 0));
+                q[i] = 1;
+                break;
+            default: // the extremes
+                c[i] = static_cast<std::int16_t>(r % 2 ? -32768 : 32767);
+                break;
+            }
+        }
+        const JPEG::BlockClass fast = JPEG::DJpegMetrics::ClassifyBlock(c, q);
+        const JPEG::BlockClass portable = JPEG::DJpegMetrics::ClassifyBlockPortable(c, q);
+        const JPEG::BlockClass plain = PlainClassify(c, q);
+        ASSERT_EQ(fast.type, plain.type) << "round " << round;
+        ASSERT_EQ(fast.count, plain.count) << "round " << round;
+        ASSERT_EQ(portable.type, plain.type) << "round " << round;
+        ASSERT_EQ(portable.count, plain.count) << "round " << round;
+        ++kinds[fast.type];
+    }
+    // Every class came up, so each branch of the comparison was checked.
+    EXPECT_GT(kinds[JPEG::Flat], 0);
+    EXPECT_GT(kinds[JPEG::Textured], 0);
+    EXPECT_GT(kinds[JPEG::Detailed], 0);
+}
 
 TEST(DJpegMetrics, EmptyGridIsOutsideEverywhere) {
     JPEG::DJpegMetrics metrics;
