@@ -173,9 +173,11 @@ void SelectiveSmooth(const StageContext& context, double threshold, const unsign
 
     // The threshold is constant along the 8 pixels of a block: runs of blocks with the same
     // threshold are smoothed in one go, runs with threshold 0 are copied.
+    // Every |v - c| is below 256, so a threshold above 256 acts as 256 does (and then fits
+    // the 16-bit lanes).
     auto thresholdOf = [&](int blockColumn, int blockRow) {
         const int type = context.BlockClassAt(blockColumn, blockRow);
-        return static_cast<int>(threshold * (1.5 - 0.5 * type));
+        return std::min(static_cast<int>(threshold * (1.5 - 0.5 * type)), 256);
     };
     auto work = [&](int firstRow, int lastRow) {
         for (int y = y0 + firstRow; y < y0 + lastRow; ++y) {

@@ -148,9 +148,16 @@ void CompareStages(const StageFn& fast, const StageFn& plain, bool outputIsCopyO
 }
 
 TEST(FastStages, SelectiveSmoothMatchesThePlainStage) {
-    for (int artifacts : kSliderCorners) {
-        SCOPED_TRACE(testing::Message() << "artifacts " << artifacts);
-        const double a = artifacts * 0.005 * 255.0;
+    // The slider's thresholds, then some no slider gives (the public function takes any):
+    // above every difference of two samples, and beyond 16-bit lanes, one of them 65600 in
+    // flat blocks (65536 + 64).
+    std::vector<double> thresholds;
+    for (int artifacts : kSliderCorners)
+        thresholds.push_back(artifacts * 0.005 * 255.0);
+    for (double large : {300.0, 1e5, 65600 / 1.5})
+        thresholds.push_back(large);
+    for (double a : thresholds) {
+        SCOPED_TRACE(testing::Message() << "threshold " << a);
         CompareStages(
             [a](const JPEG::StageContext& c, const unsigned char* in, unsigned char* out,
                 const Rect& r) { JPEG::SelectiveSmooth(c, a, in, out, r.x0, r.y0, r.x1, r.y1); },
