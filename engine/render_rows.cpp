@@ -111,6 +111,11 @@ QUELLMARK_AVX2 inline __m256i Gather16(const std::int16_t* table, __m256i index)
     return _mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16);
 }
 
+// Lanes clamped to 0..255.
+QUELLMARK_AVX2 inline __m256i Clamp255(__m256i v) {
+    return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+}
+
 // Eight bytes widened to 32-bit lanes.
 QUELLMARK_AVX2 inline __m256i Bytes(const unsigned char* p) {
     return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
@@ -129,6 +134,7 @@ struct WideRender {
     int outZero;
     int limit;
     bool bgr;
+    bool identity; // the stretch keeps every value: the sums are only clamped
     std::uint32_t jumpA, jumpC;
 };
 
@@ -144,8 +150,8 @@ QUELLMARK_AVX2 int RenderWide(const WideRender& w, const unsigned char* cb, cons
     const __m256i jumpA = _mm256_set1_epi32(static_cast<int>(w.jumpA));
     const __m256i jumpC = _mm256_set1_epi32(static_cast<int>(w.jumpC));
     const __m256i limit = _mm256_set1_epi32(w.limit), noNoise = _mm256_set1_epi32(32768);
-    const __m256i noShift = _mm256_set1_epi32(kNoShift), zero = _mm256_setzero_si256();
-    const __m256i top = _mm256_set1_epi32(255), outZero = _mm256_set1_epi32(w.outZero);
+    const __m256i noShift = _mm256_set1_epi32(kNoShift);
+    const __m256i outZero = _mm256_set1_epi32(w.outZero);
     const unsigned char* first = w.out[w.bgr ? 2 : 0];
     const unsigned char* last = w.out[w.bgr ? 0 : 2];
     // Bytes 0, 1, 2 of each pixel's 32-bit lane, four pixels per half.
@@ -171,13 +177,22 @@ QUELLMARK_AVX2 int RenderWide(const WideRender& w, const unsigned char* cb, cons
             _mm256_or_si256(_mm256_cmpeq_epi32(kb, noShift), _mm256_cmpeq_epi32(kg, noShift)));
         if (_mm256_movemask_epi8(plain) != 0)
             break;
-        const __m256i luma = _mm256_add_epi32(
-            _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(Y, s), zero), top), outZero);
+        const __m256i luma = Clamp255(_mm256_add_epi32(Y, s));
         const __m256i kFirst = w.bgr ? kb : kr, kLast = w.bgr ? kr : kb;
-        const __m256i pixels = _mm256_or_si256(
-            _mm256_or_si256(Gather8(first, _mm256_add_epi32(luma, kFirst)),
-                            _mm256_slli_epi32(Gather8(w.out[1], _mm256_add_epi32(luma, kg)), 8)),
-            _mm256_slli_epi32(Gather8(last, _mm256_add_epi32(luma, kLast)), 16));
+        __m256i pixels;
+        if (w.identity) {
+            pixels = _mm256_or_si256(
+                _mm256_or_si256(Clamp255(_mm256_add_epi32(luma, kFirst)),
+                                _mm256_slli_epi32(Clamp255(_mm256_add_epi32(luma, kg)), 8)),
+                _mm256_slli_epi32(Clamp255(_mm256_add_epi32(luma, kLast)), 16));
+        } else {
+            const __m256i index = _mm256_add_epi32(luma, outZero);
+            pixels = _mm256_or_si256(
+                _mm256_or_si256(
+                    Gather8(first, _mm256_add_epi32(index, kFirst)),
+                    _mm256_slli_epi32(Gather8(w.out[1], _mm256_add_epi32(index, kg)), 8)),
+                _mm256_slli_epi32(Gather8(last, _mm256_add_epi32(index, kLast)), 16));
+        }
         const __m256i packed = _mm256_shuffle_epi8(pixels, pack);
         alignas(32) unsigned char group[32];
         _mm_storeu_si128(reinterpret_cast<__m128i*>(group), _mm256_castsi256_si128(packed));
@@ -253,8 +268,12 @@ void RowRenderer::Render(const unsigned char* cb, const unsigned char* cr, const
 
 #if defined(QUELLMARK_LANES_AVX2)
     const bool wide = lanes::WideLanes();
-    const WideRender wideRender{noiseShift, &shifts, {outR, outG, outB}, kOutZero, limit, bgr,
-                                jumpA,      jumpC};
+    bool identity = true;
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v)
+            identity = identity && m_Contrast[c][v] == v;
+    const WideRender wideRender{
+        noiseShift, &shifts, {outR, outG, outB}, kOutZero, limit, bgr, identity, jumpA, jumpC};
 #endif
     for (int x0 = 0; x0 < count; x0 += kLanes) {
 #if defined(QUELLMARK_LANES_AVX2)
