@@ -1,7 +1,7 @@
-// The band's kernels (faithful_band_kernels.h) built twice: portably, which on x86-64 means
-// SSE2, and where the compiler can target it, for AVX2, taken when the processor has it.
-// Both give the same bits: each lane computes what the plain loops compute, in their order
-// and without fused multiply-adds.
+// The band's kernels (faithful_band_kernels.h, faithful_guided_kernels.h) built twice: portably,
+// which on x86-64 means SSE2, and where the compiler can target it, for AVX2, taken when the
+// processor has it. Both give the same bits: each lane computes what the plain loops compute, in
+// their order and without fused multiply-adds.
 #include "engine/faithful_band.h"
 
 #include <algorithm>
@@ -96,15 +96,13 @@ std::size_t BandScratchBytes(const FileCoefficients& file, const Job& job, int m
     std::size_t floats = 3 * static_cast<std::size_t>(width) * height; // the planes
     std::size_t ints = 0;
     if (guided) {
-        std::size_t statistics = 0, most = 0;
+        std::size_t most = 0;
         for (int i = 1; i < 3; ++i) {
             const ComponentCoefficients& c = file.Component(i);
-            statistics = std::max(statistics, static_cast<std::size_t>(width / c.XGroup) *
-                                                  static_cast<std::size_t>(height / c.YGroup));
             most = std::max(most, portable::GuidedFloats(width, height, c.XGroup, c.YGroup));
         }
-        floats += 3 * statistics + most;
-        ints = 2 * static_cast<std::size_t>(width);
+        floats += most;
+        ints = portable::GuidedInts(width);
     }
     return sizeof(float) * floats + sizeof(int) * ints;
 }

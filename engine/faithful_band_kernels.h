@@ -86,7 +86,8 @@ inline F8 ByteOfLanes(I8 lanes, int byte) {
     return __builtin_convertvector((lanes >> (8 * byte)) & 0xFF, F8);
 }
 
-void ReadBand(const Job& job, BandPlanes& planes) {
+// Reads the planes' rows j0 .. j1-1.
+void ReadBand(const Job& job, BandPlanes& planes, int j0, int j1) {
     const int w = job.picture->m_nWidth, h = job.picture->m_nHeight;
     const int left = planes.firstMcuCol * job.file->McuWidth();
     const int top = planes.firstMcuRow * job.file->McuHeight();
@@ -97,7 +98,7 @@ void ReadBand(const Job& job, BandPlanes& planes) {
     float* Cr = planes.Plane(2);
     // Inside the picture the pixels are read in a row; beyond it its edge repeats.
     const int inside0 = std::clamp(-left, 0, n), inside1 = std::clamp(w - left, inside0, n);
-    for (int j = 0; j < planes.height; ++j) {
+    for (int j = j0; j < j1; ++j) {
         const unsigned char* line = job.lines[std::clamp(top + j, 0, h - 1)];
         const std::size_t row = static_cast<std::size_t>(j) * n;
         float* y = Y + row;
@@ -317,303 +318,92 @@ void ProjectComponent(const Job& job, const ComponentCoefficients& c, BandPlanes
 
 // ---- guided chroma -------------------------------------------------------------------
 
-// out = the mean over the (2r + 1)^2 window of in, the window cut to the plane at its
-// borders: running column sums, each from the plane's top, then 2r + 1 columns summed left
-// to right (fewer at the borders).
-void BoxMean(const float* in, float* out, float* column, int width, int height, int r) {
-    int x = 0;
-    const auto over = [&](auto lanes, auto one) {
-        for (x = 0; x + 8 <= width; x += 8)
-            lanes(x);
-        for (; x < width; ++x)
-            one(x);
-    };
-    over([&](int i) { Store(column + i, Splat(0.0f)); }, [&](int i) { column[i] = 0.0f; });
-    for (int k = 0; k <= std::min(r, height - 1); ++k) {
-        const float* p = in + static_cast<std::size_t>(k) * width;
-        over([&](int i) { Store(column + i, Load(column + i) + Load(p + i)); },
-             [&](int i) { column[i] += p[i]; });
-    }
-    for (int y = 0; y < height; ++y) {
-        if (y > 0) {
-            const bool adds = y + r < height, subtracts = y - r - 1 >= 0;
-            const float* p = in + static_cast<std::size_t>(adds ? y + r : 0) * width;
-            const float* q = in + static_cast<std::size_t>(subtracts ? y - r - 1 : 0) * width;
-            if (adds && subtracts)
-                over(
-                    [&](int i) { Store(column + i, Load(column + i) + Load(p + i) - Load(q + i)); },
-                    [&](int i) { column[i] = column[i] + p[i] - q[i]; });
-            else if (adds)
-                over([&](int i) { Store(column + i, Load(column + i) + Load(p + i)); },
-                     [&](int i) { column[i] += p[i]; });
-            else if (subtracts)
-                over([&](int i) { Store(column + i, Load(column + i) - Load(q + i)); },
-                     [&](int i) { column[i] -= q[i]; });
-        }
-        const float rows = static_cast<float>(std::min(height - 1, y + r) - std::max(0, y - r) + 1);
-        float* o = out + static_cast<std::size_t>(y) * width;
-        const int inner0 = std::min(r, width), inner1 = std::max(inner0, width - r);
-        if (inner1 > inner0) {
-            const float scale = 1.0f / (rows * static_cast<float>(2 * r + 1));
-            int i = inner0;
-            for (; i + 8 <= inner1; i += 8) {
-                F8 sum = Load(column + i - r);
-                for (int k = 1; k <= 2 * r; ++k)
-                    sum = sum + Load(column + i - r + k);
-                Store(o + i, sum * scale);
-            }
-            for (; i < inner1; ++i) {
-                float sum = column[i - r];
-                for (int k = 1; k <= 2 * r; ++k)
-                    sum += column[i - r + k];
-                o[i] = sum * scale;
-            }
-        }
-        for (int i = 0; i < width; ++i) {
-            if (i == inner0 && inner1 > inner0)
-                i = inner1;
-            if (i >= width)
-                break;
-            const int x0 = std::max(0, i - r), x1 = std::min(width - 1, i + r);
-            float sum = column[x0];
-            for (int k = x0 + 1; k <= x1; ++k)
-                sum += column[k];
-            o[i] = sum / (rows * static_cast<float>(x1 - x0 + 1));
-        }
-    }
-}
-
-// The mean of each group of pixels of a plane, less 128: one sample of the chroma's
-// resolution per group (lw a multiple of 8).
-template <int XG, int YG>
-void GroupPlane(const float* plane, std::size_t width, int lw, int lh, float* low) {
-    for (int j = 0; j < lh; ++j) {
-        const float* row = plane + static_cast<std::size_t>(j * YG) * width;
-        float* out = low + static_cast<std::size_t>(j) * lw;
-        for (int i = 0; i < lw; i += 8)
-            Store(out + i, GroupRow<XG, YG>(row + i * XG, width));
-    }
-}
-
-// What the fits of both chroma planes share: the luma at the chroma's resolution, its
-// window means and its window variance plus the regulariser.
-struct GuideStatistics {
-    int xGroup = 0, yGroup = 0; // 0: not made yet
-    float* lowI = nullptr;
-    float* meanI = nullptr;
-    float* denominator = nullptr;
-};
-
-// The floats GuidedChroma's work takes beside the statistics (3 of the chroma's samples),
-// for a plane of the given size and groups.
-std::size_t GuidedFloats(int width, int height, int xGroup, int yGroup) {
-    const std::size_t lw = static_cast<std::size_t>(width / xGroup);
-    const std::size_t n = lw * static_cast<std::size_t>(height / yGroup);
-    return 5 * n + lw + 5 * static_cast<std::size_t>(width);
-}
-
-// He and Sun's fast guided filter of the chroma plane p by the luma plane I, at the
-// chroma's own resolution: both are averaged over the chroma's groups, the local linear
-// fit p = a I + b is made there over windows of radius r, and its coefficients, spread
-// back to the pixels by linear interpolation between group centres, are applied to the
-// full-resolution luma.
-template <int XG, int YG>
-void GuidedChroma(const float* guide, float* p, int width, int height, int r, float epsilon,
-                  GuideStatistics& stats, float* work, Scratch<int>& indices) {
-    const int lw = width / XG, lh = height / YG;
-    const std::size_t n = static_cast<std::size_t>(lw) * lh;
-    float* lowP = work;
-    float* meanP = lowP + n;
-    float* a = meanP + n;
-    float* b = a + n;
-    float* product = b + n;
-    float* column = product + n;
-    const auto each = [n](auto lanes) {
-        for (std::size_t i = 0; i < n; i += 8)
-            lanes(i);
-    };
-    if (stats.xGroup != XG || stats.yGroup != YG) {
-        GroupPlane<XG, YG>(guide, width, lw, lh, stats.lowI);
-        BoxMean(stats.lowI, stats.meanI, column, lw, lh, r);
-        each([&](std::size_t i) {
-            const F8 v = Load(stats.lowI + i);
-            Store(product + i, v * v);
-        });
-        BoxMean(product, stats.denominator, column, lw, lh, r); // mean of I^2
-        each([&](std::size_t i) {
-            const F8 m = Load(stats.meanI + i);
-            const F8 variance = Load(stats.denominator + i) - m * m;
-            Store(stats.denominator + i, variance + epsilon);
-        });
-        stats.xGroup = XG;
-        stats.yGroup = YG;
-    }
-    const float* lowI = stats.lowI;
-    const float* meanI = stats.meanI;
-    GroupPlane<XG, YG>(p, width, lw, lh, lowP);
-    BoxMean(lowP, meanP, column, lw, lh, r);
-    each([&](std::size_t i) { Store(product + i, Load(lowI + i) * Load(lowP + i)); });
-    BoxMean(product, b, column, lw, lh, r); // mean of I p
-    each([&](std::size_t i) {
-        const F8 mI = Load(meanI + i), mP = Load(meanP + i);
-        const F8 covariance = Load(b + i) - mI * mP;
-        const F8 slope = covariance / Load(stats.denominator + i);
-        Store(a + i, slope);
-        Store(b + i, mP - slope * mI);
-    });
-    float* meanA = product;
-    float* meanB = lowP;
-    BoxMean(a, meanA, column, lw, lh, r);
-    BoxMean(b, meanB, column, lw, lh, r);
-    // Pixel x lies at (x + 1/2) / XG - 1/2 in samples: between two sample centres, with
-    // weights fixed by its place in its group; beyond the first and last centres, the edge
-    // sample's coefficients. Rows are interpolated across first, then down.
-    int* left = indices.Get(2 * static_cast<std::size_t>(width));
-    int* right = left + width;
-    float* weight = column + lw;
-    for (int x = 0; x < width; ++x) {
-        const float fx = (static_cast<float>(x) + 0.5f) / XG - 0.5f;
-        left[x] = std::clamp(static_cast<int>(std::floor(fx)), 0, lw - 1);
-        right[x] = std::min(left[x] + 1, lw - 1);
-        weight[x] = std::clamp(fx - static_cast<float>(left[x]), 0.0f, 1.0f);
-    }
-    // Eight pixels from x on take their left and right samples where every group's do (at
-    // the first and last pixels the samples are those of the edge): lanes picked from
-    // eight samples in a row. Elsewhere the samples are looked up one by one.
-    [[maybe_unused]] const auto regular = [&](int x) {
-        if constexpr (XG == 1)
-            return x + 8 < width;
-        else if constexpr (XG == 2)
-            return x > 0 && x + 8 < width;
-        else
-            return false;
-    };
-    const auto interpolate = [&](const float* s, int x, F8& outLeft, F8& outRight) {
-        if constexpr (XG == 1) {
-            if (regular(x)) {
-                outLeft = Load(s + x);
-                outRight = Load(s + x + 1);
-                return;
-            }
-        } else if constexpr (XG == 2) {
-            if (regular(x)) {
-                const F8 v = Load(s + x / 2 - 1);
-                outLeft = FS_SHUFFLE8(v, v, 0, 1, 1, 2, 2, 3, 3, 4);
-                outRight = FS_SHUFFLE8(v, v, 1, 2, 2, 3, 3, 4, 4, 5);
-                return;
-            }
-        }
-        float l[8], rr[8];
-        for (int k = 0; k < 8; ++k) {
-            l[k] = s[left[x + k]];
-            rr[k] = s[right[x + k]];
-        }
-        outLeft = Load(l);
-        outRight = Load(rr);
-    };
-    // The across-interpolated rows of a and b (a's row, then b's), kept for the two sample
-    // rows in use: an even row in one slot, an odd one in the other. The rows in use only
-    // move down, so each is made once.
-    float* across = weight + width;
-    int slotRow[2] = {-1, -1};
-    const auto acrossRow = [&](int j) -> const float* {
-        float* ra = across + static_cast<std::size_t>(j & 1) * 2 * width;
-        if (slotRow[j & 1] != j) {
-            const float* sa = meanA + static_cast<std::size_t>(j) * lw;
-            const float* sb = meanB + static_cast<std::size_t>(j) * lw;
-            float* rb = ra + width;
-            for (int x = 0; x < width; x += 8) {
-                const F8 w = Load(weight + x), keep = Splat(1.0f) - w;
-                F8 l, rr;
-                interpolate(sa, x, l, rr);
-                Store(ra + x, l * keep + rr * w);
-                interpolate(sb, x, l, rr);
-                Store(rb + x, l * keep + rr * w);
-            }
-            slotRow[j & 1] = j;
-        }
-        return ra;
-    };
-    for (int y = 0; y < height; ++y) {
-        const float fy = (static_cast<float>(y) + 0.5f) / YG - 0.5f;
-        const int j0 = std::clamp(static_cast<int>(std::floor(fy)), 0, lh - 1);
-        const int j1 = std::min(j0 + 1, lh - 1);
-        const float wy = std::clamp(fy - static_cast<float>(j0), 0.0f, 1.0f);
-        const F8 w1 = Splat(wy), w0 = Splat(1.0f - wy);
-        const float* a0 = acrossRow(j0);
-        const float* a1 = acrossRow(j1);
-        const float* b0 = a0 + width;
-        const float* b1 = a1 + width;
-        const float* g = guide + static_cast<std::size_t>(y) * width;
-        float* out = p + static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < width; x += 8) {
-            const F8 sa = Load(a0 + x) * w0 + Load(a1 + x) * w1;
-            const F8 sb = Load(b0 + x) * w0 + Load(b1 + x) * w1;
-            Store(out + x, sa * (Load(g + x) - Splat(128.0f)) + sb + Splat(128.0f));
-        }
-    }
-}
-
-void GuidedChroma(const ComponentCoefficients& c, const float* guide, float* p, int width,
-                  int height, int r, float epsilon, GuideStatistics& stats, float* work,
-                  Scratch<int>& indices) {
-    switch (c.XGroup * 8 + c.YGroup) {
-    case 9:
-        return GuidedChroma<1, 1>(guide, p, width, height, r, epsilon, stats, work, indices);
-    case 17:
-        return GuidedChroma<2, 1>(guide, p, width, height, r, epsilon, stats, work, indices);
-    case 18:
-        return GuidedChroma<2, 2>(guide, p, width, height, r, epsilon, stats, work, indices);
-    case 10:
-        return GuidedChroma<1, 2>(guide, p, width, height, r, epsilon, stats, work, indices);
-    case 33:
-        return GuidedChroma<4, 1>(guide, p, width, height, r, epsilon, stats, work, indices);
-    default:
-        return; // other groupings keep the repair's chroma
-    }
-}
+#include "engine/faithful_guided_kernels.h"
 
 // ---- the band ------------------------------------------------------------------------
 
+// The band is read and its luma projected an MCU row at a time, and its chroma projected
+// and written an MCU row at a time, each while its rows are still in the processor's cache;
+// blocks are disjoint, so the order gives the same bytes. Between the two the chroma fits
+// are made over the whole band.
 void ProjectBand(const Job& job, int row0, int row1, BandScratch& scratch) {
     const FileCoefficients& file = *job.file;
     BandPlanes planes;
     const bool guided = file.Components() == 3 && job.guidedRadius > 0;
     const int margin = guided ? job.marginRows : 0;
     const int marginColumns = guided ? job.marginColumns : 0;
+    const int mcuHeight = file.McuHeight();
     planes.firstMcuCol = job.mcuCol0 - marginColumns;
     planes.firstMcuRow = row0 - margin;
     planes.width = (job.mcuCol1 - job.mcuCol0 + 2 * marginColumns) * file.McuWidth();
-    planes.height = (row1 - row0 + 2 * margin) * file.McuHeight();
+    planes.height = (row1 - row0 + 2 * margin) * mcuHeight;
     planes.values = scratch.planes.Get(static_cast<std::size_t>(3) * planes.width * planes.height);
-    ReadBand(job, planes);
-    ProjectComponent(job, file.Component(0), planes, planes.Plane(0), row0 - margin, row1 + margin);
-    if (file.Components() == 3) {
-        GuideStatistics stats;
-        float* work = nullptr;
-        if (guided) {
-            std::size_t statistics = 0, most = 0;
-            for (int i = 1; i < 3; ++i) {
-                const ComponentCoefficients& c = file.Component(i);
-                const std::size_t n = static_cast<std::size_t>(planes.width / c.XGroup) *
-                                      static_cast<std::size_t>(planes.height / c.YGroup);
-                statistics = std::max(statistics, n);
-                most =
-                    std::max(most, GuidedFloats(planes.width, planes.height, c.XGroup, c.YGroup));
-            }
-            float* values = scratch.work.Get(most + 3 * statistics);
-            stats.lowI = values;
-            stats.meanI = values + statistics;
-            stats.denominator = values + 2 * statistics;
-            work = values + 3 * statistics;
-        }
+    // The chroma planes' fits: their storage, each plane's own, and the guide's at each
+    // plane's resolution (made once when both chroma planes have the same groups).
+    ChromaFit fits[2];
+    GuideStatistics stats;
+    float* fitWork = nullptr;
+    const bool sameGroups = file.Components() == 3 &&
+                            file.Component(1).XGroup == file.Component(2).XGroup &&
+                            file.Component(1).YGroup == file.Component(2).YGroup;
+    if (guided) {
+        std::size_t samples = 0;
+        int xGroup = 1, yGroup = 1;
         for (int i = 1; i < 3; ++i) {
-            if (guided)
-                GuidedChroma(file.Component(i), planes.Plane(0), planes.Plane(i), planes.width,
-                             planes.height, job.guidedRadius, job.guidedEpsilon, stats, work,
-                             scratch.indices);
-            ProjectComponent(job, file.Component(i), planes, planes.Plane(i), row0, row1);
+            const ComponentCoefficients& c = file.Component(i);
+            const std::size_t n = static_cast<std::size_t>(planes.width / c.XGroup) *
+                                  static_cast<std::size_t>(planes.height / c.YGroup);
+            if (n > samples) {
+                samples = n;
+                xGroup = c.XGroup;
+                yGroup = c.YGroup;
+            }
         }
+        float* values = scratch.work.Get(GuidedFloats(planes.width, planes.height, xGroup, yGroup));
+        int* indices = scratch.indices.Get(GuidedInts(planes.width));
+        stats.meanI = values;
+        stats.denominator = values + samples;
+        fitWork = values + 2 * samples;
+        float* kept = fitWork + 4 * samples + planes.width / xGroup;
+        for (ChromaFit& fit : fits) {
+            fit.lowI = kept;
+            fit.lowP = kept + samples;
+            fit.meanA = kept + 2 * samples;
+            fit.meanB = kept + 3 * samples;
+            fit.weight = kept + 4 * samples;
+            fit.across = fit.weight + planes.width;
+            kept = fit.across + 4 * static_cast<std::size_t>(planes.width);
+            fit.left = indices;
+            fit.right = indices + planes.width;
+            indices += 2 * planes.width;
+        }
+        if (sameGroups)
+            fits[1].lowI = fits[0].lowI;
     }
-    WriteBand(job, planes, row0, row1);
+    for (int row = row0 - margin; row < row1 + margin; ++row) {
+        const int j = (row - planes.firstMcuRow) * mcuHeight;
+        ReadBand(job, planes, j, j + mcuHeight);
+        ProjectComponent(job, file.Component(0), planes, planes.Plane(0), row, row + 1);
+        if (guided)
+            for (int i = 1; i < 3; ++i)
+                GroupRows(file.Component(i), i == 2 && sameGroups ? nullptr : planes.Plane(0),
+                          planes.Plane(i), planes.width, fits[i - 1], j, j + mcuHeight);
+    }
+    if (guided)
+        for (int i = 1; i < 3; ++i)
+            Fit(file.Component(i), planes.width, planes.height, job.guidedRadius, job.guidedEpsilon,
+                stats, fitWork, fits[i - 1]);
+    for (int row = row0; row < row1; ++row) {
+        if (file.Components() == 3) {
+            for (int i = 1; i < 3; ++i) {
+                if (guided) {
+                    const int j = (row - planes.firstMcuRow) * mcuHeight;
+                    SpreadFit(file.Component(i), planes.Plane(0), planes.Plane(i), planes.width,
+                              planes.height, fits[i - 1], j, j + mcuHeight);
+                }
+                ProjectComponent(job, file.Component(i), planes, planes.Plane(i), row, row + 1);
+            }
+        }
+        WriteBand(job, planes, row, row + 1);
+    }
 }
