@@ -11,7 +11,9 @@
 # repair is the desktop's default positions without the faithful step (--no-faithful).
 # Then the same repair, the median filter and a resize on a real photo
 # (data/photos/dandelions_q30.jpg, see PROVENANCE.md there), the fastest of several runs
-# taken in turn, and the picture tools alone on one, two and eight threads.
+# taken in turn, the repair of that photo with --threads 8 on eight processors against
+# --threads 1 on one (BENCH_WIDE_CPUS picks the eight, default: the first eight this process
+# may run on; skipped with fewer), and the picture tools alone on one, two and eight threads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,15 +27,26 @@ else
   bin=build/release/bin
 fi
 
-if [ -z "${BENCH_CPUS:-}" ]; then
-  allowed=$(taskset -pc $$ | sed 's/.*: //')
-  BENCH_CPUS=$(python3 -c '
+# The first $1 processors of a taskset list such as 0-3,8,10-11 (fewer when it has fewer).
+first_cpus() {
+  python3 -c '
 import sys
 cpus = []
-for part in sys.argv[1].split(","):
+for part in sys.argv[2].split(","):
     lo, _, hi = part.partition("-")
     cpus += range(int(lo), int(hi or lo) + 1)
-print(",".join(map(str, cpus[:2])))' "$allowed")
+print(",".join(map(str, cpus[:int(sys.argv[1])])))' "$1" "$2"
+}
+allowed=$(taskset -pc $$ | sed 's/.*: //')
+if [ -z "${BENCH_CPUS:-}" ]; then
+  BENCH_CPUS=$(first_cpus 2 "$allowed")
+fi
+# The eight processors of the thread-scaling figure; none when fewer may be used.
+if [ -z "${BENCH_WIDE_CPUS:-}" ]; then
+  BENCH_WIDE_CPUS=$(first_cpus 8 "$allowed")
+  if [ "$(echo "$BENCH_WIDE_CPUS" | tr ',' '\n' | wc -l)" -lt 8 ]; then
+    BENCH_WIDE_CPUS=
+  fi
 fi
 pin=(taskset -c "$BENCH_CPUS")
 
@@ -166,6 +179,31 @@ if [ -x /usr/bin/time ]; then
     label="peak memory${extra:+, $extra}:"
     echo "$(printf '%-37s' "$label")$((kib * 1024)) bytes = $(ratio $((kib * 1024)) $((4000 * 2988))) bytes per pixel  (target <= 11 without the faithful step; the median adds <= 3)"
   done
+fi
+
+# One picture on eight threads and eight processors against one thread on one processor:
+# what the serial parts (process start, the decode, the file's writing) leave of eight-fold.
+if [ -n "$BENCH_WIDE_CPUS" ]; then
+  one_cpu=$(first_cpus 1 "$BENCH_WIDE_CPUS")
+  scale_cli=("$bin/quellmark-cli" --quiet --force -f bmp --no-faithful
+    --blotch 20 --artifacts 20 --contrast 0 --crispness 4 -o "$work/scale.bmp" "$real")
+  all_100=(--blotch 100 --artifacts 100 --contrast 100 --crispness 100)
+  run_scale_one() { taskset -c "$one_cpu" "${scale_cli[@]}" --threads 1; }
+  run_scale_eight() { taskset -c "$BENCH_WIDE_CPUS" "${scale_cli[@]}" --threads 8; }
+  run_scale_one_max() { taskset -c "$one_cpu" "${scale_cli[@]}" "${all_100[@]}" --threads 1; }
+  run_scale_eight_max() { taskset -c "$BENCH_WIDE_CPUS" "${scale_cli[@]}" "${all_100[@]}" --threads 8; }
+  runs=5
+  {
+    read -r scale_one_ns
+    read -r scale_eight_ns
+    read -r scale_one_max_ns
+    read -r scale_eight_max_ns
+  } < <(interleaved_fastest run_scale_one run_scale_eight run_scale_one_max run_scale_eight_max)
+  echo "thread scaling (fastest of $runs, taken in turn): --threads 8 on processors $BENCH_WIDE_CPUS against --threads 1 on processor $one_cpu"
+  echo "  default (20,20,0,4):               $(ms "$scale_eight_ns") vs $(ms "$scale_one_ns")  speed-up $(ratio "$scale_one_ns" "$scale_eight_ns")  (target >= 5)"
+  echo "  all sliders 100:                   $(ms "$scale_eight_max_ns") vs $(ms "$scale_one_max_ns")  speed-up $(ratio "$scale_one_max_ns" "$scale_eight_max_ns")  (target >= 5)"
+else
+  echo "thread scaling: fewer than eight processors may be used, not measured"
 fi
 
 # The tools alone, with the djpeg figure above as the yardstick: one and two threads on the
