@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/lanes.h"
 
@@ -179,20 +180,33 @@ void SelectiveSmooth(const StageContext& context, double threshold, const unsign
         const int type = context.BlockClassAt(blockColumn, blockRow);
         return std::min(static_cast<int>(threshold * (1.5 - 0.5 * type)), 256);
     };
+    // The runs are the same for the eight rows of a block row: found once for them.
+    struct Run {
+        int begin, end, t;
+    };
     auto work = [&](int firstRow, int lastRow) {
+        std::vector<Run> runs;
+        int runsRow = -2;
         for (int y = y0 + firstRow; y < y0 + lastRow; ++y) {
+            if (y / 8 - 1 != runsRow) {
+                runsRow = y / 8 - 1;
+                runs.clear();
+                for (int px = begin; px < end;) {
+                    const int t = thresholdOf(px / 8 - 1, runsRow);
+                    int runEnd = std::min(end, (px / 8 + 1) * 8);
+                    while (runEnd < end && thresholdOf(runEnd / 8 - 1, runsRow) == t)
+                        runEnd = std::min(end, runEnd + 8);
+                    runs.push_back({px, runEnd, t});
+                    px = runEnd;
+                }
+            }
             const long long row = static_cast<long long>(y) * W;
-            int px = begin;
-            while (px < end) {
-                const int t = thresholdOf(px / 8 - 1, y / 8 - 1);
-                int runEnd = std::min(end, (px / 8 + 1) * 8);
-                while (runEnd < end && thresholdOf(runEnd / 8 - 1, y / 8 - 1) == t)
-                    runEnd = std::min(end, runEnd + 8);
-                if (t > 0)
-                    SmoothRun(input + row, output + row, t, W, px, runEnd);
+            for (const Run& run : runs) {
+                if (run.t > 0)
+                    SmoothRun(input + row, output + row, run.t, W, run.begin, run.end);
                 else
-                    std::copy(input + row + px, input + row + runEnd, output + row + px);
-                px = runEnd;
+                    std::copy(input + row + run.begin, input + row + run.end,
+                              output + row + run.begin);
             }
         }
     };
