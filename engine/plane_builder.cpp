@@ -70,8 +70,7 @@ void PlaneBuilder::Started(rastra::Image& picture) {
     m_nPlaneSize = planeSize;
     m_bBgr = picture.m_nFormat == rastra::ifBGR;
     m_nBands = static_cast<int>(m_vBounds.size());
-    m_pPicture = &picture;
-    m_Changed.notify_all();
+    m_pPicture = &picture; // no band is ready yet: nobody to wake
 }
 
 void PlaneBuilder::LinesDone(int lines) {
@@ -84,19 +83,23 @@ void PlaneBuilder::LinesDone(int lines) {
         // Only a band just completed is news to a waiting thread.
         if (m_nLines / kBandLines == before / kBandLines && m_nLines != m_pPicture->m_nHeight)
             return;
-        if (!m_bConvertAsTold)
-            m_Changed.notify_all();
     }
     if (m_bConvertAsTold) {
         while (ConvertNextBand()) {
         }
+        return;
     }
+    // One thread takes the band: the decode outruns it only on a picture whose lines
+    // convert slower than they decode, and the others stay asleep.
+    m_Changed.notify_one();
 }
 
 void PlaneBuilder::Ended(bool decoded) {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_bEnded = true;
-    m_bDecoded = decoded;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_bEnded = true;
+        m_bDecoded = decoded;
+    }
     m_Changed.notify_all();
 }
 
