@@ -40,6 +40,7 @@ struct Job {
     const FileCoefficients* file;
     float halfInterval;        // for coefficients the file holds as 0
     float halfIntervalNonZero; // for the others
+    float halfIntervalSmooth;  // for DC, (0,1) and (1,0) of smooth blocks; negative: none
     int guidedRadius;
     float guidedEpsilon;
     int redOffset; // byte of red inside a pixel: 0 for RGB, 2 for BGR

@@ -226,15 +226,33 @@ inline void Inverse(const F8 rows[8], F8 out[8]) {
     }
 }
 
+// Whether the block holds no AC coefficient but (0,1) and (1,0).
+inline bool Smooth(const std::int16_t coefficients[64]) {
+    I16x8 rows[8];
+    std::memcpy(rows, coefficients, sizeof rows);
+    I16x8 others = (rows[0] & I16x8{0, 0, -1, -1, -1, -1, -1, -1}) |
+                   (rows[1] & I16x8{0, -1, -1, -1, -1, -1, -1, -1});
+    for (int v = 2; v < 8; ++v)
+        others |= rows[v];
+    std::uint64_t bits[2];
+    std::memcpy(bits, &others, sizeof bits);
+    return (bits[0] | bits[1]) == 0;
+}
+
+// The half-widths of the intervals, row by row, for coefficients held as 0 and the others.
+struct Halves {
+    F8 zero[8], nonZero[8];
+};
+
 // Clamps each coefficient into its interval; the change, and whether there is any.
 inline bool Clamp(const F8 transformed[8], const std::int16_t coefficients[64],
-                  const F8 quantisation[8], float halfZero, float halfNonZero, F8 change[8]) {
+                  const F8 quantisation[8], const Halves& halves, F8 change[8]) {
     I8 changed = I8{};
     for (int v = 0; v < 8; ++v) {
         I16x8 held;
         std::memcpy(&held, coefficients + 8 * v, sizeof held);
         const F8 centre = __builtin_convertvector(held, F8);
-        const F8 half = Select(centre == Splat(0.0f), Splat(halfZero), Splat(halfNonZero));
+        const F8 half = Select(centre == Splat(0.0f), halves.zero[v], halves.nonZero[v]);
         const F8 low = (centre - half) * quantisation[v];
         const F8 high = (centre + half) * quantisation[v];
         const F8 f = transformed[v];
@@ -263,6 +281,18 @@ void ProjectBlocks(const Job& job, const ComponentCoefficients& c, BandPlanes& p
             q[u] = static_cast<float>(c.Quantisation[8 * v + u]);
         quantisation[v] = Load(q);
     }
+    // [1]: a smooth block's, whose DC, (0,1) and (1,0) take job.halfIntervalSmooth.
+    Halves halves[2];
+    for (Halves& h : halves)
+        for (int v = 0; v < 8; ++v) {
+            h.zero[v] = Splat(job.halfInterval);
+            h.nonZero[v] = Splat(job.halfIntervalNonZero);
+        }
+    const bool smoothBlocks = job.halfIntervalSmooth >= 0.0f;
+    for (int k : {0, 1, 8}) {
+        halves[1].zero[k / 8][k % 8] = job.halfIntervalSmooth;
+        halves[1].nonZero[k / 8][k % 8] = job.halfIntervalSmooth;
+    }
     std::int16_t coefficients[64];
     F8 samples[8], transformed[8], change[8];
     for (int blockRow = row0 * blocksPerMcuDown; blockRow < row1 * blocksPerMcuDown; ++blockRow) {
@@ -279,8 +309,8 @@ void ProjectBlocks(const Job& job, const ComponentCoefficients& c, BandPlanes& p
                 samples[v] = GroupRow<XG, YG>(origin + v * YG * width, width);
             Forward(samples, transformed);
             c.Block(blockColumn, blockRow, coefficients);
-            if (!Clamp(transformed, coefficients, quantisation, job.halfInterval,
-                       job.halfIntervalNonZero, change))
+            if (!Clamp(transformed, coefficients, quantisation,
+                       halves[smoothBlocks && Smooth(coefficients)], change))
                 continue;
             Inverse(change, samples);
             for (int v = 0; v < 8; ++v)

@@ -108,6 +108,9 @@ bool ApplyFaithfulStepWith(rastra::Image& picture, const FileCoefficients& file,
                 std::clamp(options.IntervalNonZero < 0 ? options.Interval : options.IntervalNonZero,
                            0.0, 1.0) /
                 2.0),
+            options.IntervalSmooth < 0
+                ? -1.0f
+                : static_cast<float>(std::clamp(options.IntervalSmooth, 0.0, 1.0) / 2.0),
             radius,
             static_cast<float>(std::max(options.GuidedEpsilon, 1e-3)),
             picture.m_nFormat == rastra::ifRGB ? 0 : 2,

@@ -22,6 +22,11 @@ struct FaithfulOptions {
     double Interval = 1.0;
     // The same for the others; negative: Interval.
     double IntervalNonZero = 0.4;
+    // In a smooth block, one that holds no AC coefficient but the two lowest, (0,1) and
+    // (1,0), the width for its DC and those two whatever the file holds there; negative:
+    // as in other blocks. The whole step lets the repair smooth a clear sky across the
+    // block edges, which the narrow interval would put back as steps of the DC.
+    double IntervalSmooth = 1.0;
     // Chroma replaced by a guided filter of itself steered by the projected luma before it
     // is projected: the window's radius in chroma samples (0: off) and the regulariser, in
     // squared levels (larger keeps the chroma flatter where the luma varies little).

@@ -31,6 +31,7 @@ FaithfulOptions Plain() {
     FaithfulOptions options;
     options.Interval = 0.5;
     options.IntervalNonZero = 0.5;
+    options.IntervalSmooth = -1.0;
     options.GuidedRadius = 0;
     return options;
 }
@@ -162,7 +163,8 @@ TEST(FaithfulStep, ACoefficientOutsideIsClampedToTheNearerBound) {
 }
 
 // The product's intervals: a coefficient the file holds as 0 may take anything that
-// quantises to 0, any other stays within a fifth of a step of the file's value.
+// quantises to 0, any other stays within a fifth of a step of the file's value (here at
+// (0,2), so that the smooth blocks' own interval plays no part).
 TEST(FaithfulStep, WideIntervalsForZerosNarrowForTheRest) {
     const double q = 40.0, amplitude = 0.45 * q; // between a quarter and half a step
     auto make = [&] {
@@ -171,12 +173,12 @@ TEST(FaithfulStep, WideIntervalsForZerosNarrowForTheRest) {
             for (int x = 0; x < 8; ++x)
                 for (int c = 0; c < 3; ++c)
                     picture->LineFromTop(y)[3 * x + c] = static_cast<unsigned char>(
-                        std::lround(128.0 + amplitude * Basis(0, y) * Basis(1, x)));
+                        std::lround(128.0 + amplitude * Basis(0, y) * Basis(2, x)));
         return picture;
     };
     for (int held : {0, 1}) {
         std::vector<std::int16_t> block(64, 0);
-        block[1] = static_cast<std::int16_t>(held);
+        block[2] = static_cast<std::int16_t>(held);
         FileCoefficients file;
         ASSERT_TRUE(file.Set(8, 8, {Component(1, 1, 1, 1, static_cast<int>(q), block)}));
         auto product = make(), plain = make(), before = make();
@@ -184,7 +186,7 @@ TEST(FaithfulStep, WideIntervalsForZerosNarrowForTheRest) {
         ASSERT_TRUE(JPEG::ApplyFaithfulStep(*plain, file, Plain(), 1));
         for (int x = 0; x < 8; ++x) {
             const int source = before->LineFromTop(0)[3 * x];
-            const double shape = Basis(0, 0) * Basis(1, x);
+            const double shape = Basis(0, 0) * Basis(2, x);
             // Held 0: the product keeps the picture, the half-step interval pulls it to 10.
             // Held 1: both pull it up, to 40 - 8 and 40 - 10.
             const double productTarget = held == 0 ? amplitude : q - 0.2 * q;
@@ -198,6 +200,88 @@ TEST(FaithfulStep, WideIntervalsForZerosNarrowForTheRest) {
         }
         if (held == 0) {
             EXPECT_EQ(Bytes(*before), Bytes(*product));
+        }
+    }
+}
+
+// The coefficients of an 8x8 grey picture, in doubles.
+std::vector<double> GreyTransform(const rastra::Image& picture) {
+    std::vector<double> f(64, 0.0);
+    for (int k = 0; k < 64; ++k)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                f[k] += Basis(k / 8, y) * Basis(k % 8, x) * (picture.LineFromTop(y)[3 * x] - 128.0);
+    return f;
+}
+
+// A smooth block, one that holds no AC coefficient but (0,1) and (1,0), gives its DC and
+// those two the smooth blocks' interval, whatever it holds there; one more AC coefficient
+// held anywhere, even the next ones, and they keep the others' intervals. The same in the
+// step with either set of kernels and in the plain step.
+TEST(FaithfulStep, SmoothBlocksTakeTheirOwnIntervalForTheLowestCoefficients) {
+    const double q = 80.0;
+    struct Case {
+        int extra;             // an AC coefficient held as 1, or -1: none
+        int held01, held10;    // what the file holds at (0,1) and (1,0)
+        double intervalSmooth; // FaithfulOptions::IntervalSmooth
+        double dc, ac01, ac10; // the expected half-widths, in steps
+    };
+    const Case cases[] = {
+        {-1, 1, -1, 1.0, 0.5, 0.5, 0.5},  // smooth: the whole step
+        {-1, 0, 2, 1.0, 0.5, 0.5, 0.5},   // smooth, one of the two held as 0
+        {-1, 0, 0, 0.6, 0.3, 0.3, 0.3},   // DC alone: smooth, its own width for the zeros too
+        {-1, 1, -1, -1.0, 0.2, 0.2, 0.2}, // smooth blocks off: the others' widths
+        {2, 1, -1, 1.0, 0.2, 0.2, 0.2},   // (0,2) held
+        {9, 1, -1, 1.0, 0.2, 0.2, 0.2},   // (1,1)
+        {16, 0, -1, 1.0, 0.2, 0.5, 0.2},  // (2,0), and a 0 at (0,1) keeps the zeros' width
+        {63, 1, -1, 1.0, 0.2, 0.2, 0.2},  // (7,7)
+    };
+    // Each of the three is drawn 0.45 of a step from what the file holds, DC up, (0,1)
+    // down, (1,0) up: inside the whole step, outside 0.2 or 0.3 of one.
+    const int positions[3] = {0, 1, 8};
+    const double offsets[3] = {0.45, -0.45, 0.45};
+    for (const Case& c : cases) {
+        std::vector<std::int16_t> block = Dc(1);
+        block[1] = static_cast<std::int16_t>(c.held01);
+        block[8] = static_cast<std::int16_t>(c.held10);
+        std::vector<double> drawn(64, 0.0);
+        for (int i = 0; i < 3; ++i)
+            drawn[positions[i]] = (block[positions[i]] + offsets[i]) * q;
+        if (c.extra >= 0) {
+            block[c.extra] = 1;
+            drawn[c.extra] = q;
+        }
+        FileCoefficients file;
+        ASSERT_TRUE(file.Set(8, 8, {Component(1, 1, 1, 1, static_cast<int>(q), block)}));
+        FaithfulOptions options;
+        options.IntervalSmooth = c.intervalSmooth;
+        options.GuidedRadius = 0;
+        for (int how = 0; how < 3; ++how) {
+            auto picture = Picture(8, 8);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    double value = 128.0;
+                    for (int k = 0; k < 64; ++k)
+                        value += drawn[k] * Basis(k / 8, y) * Basis(k % 8, x);
+                    for (int channel = 0; channel < 3; ++channel)
+                        picture->LineFromTop(y)[3 * x + channel] =
+                            static_cast<unsigned char>(std::lround(value));
+                }
+            const std::vector<double> before = GreyTransform(*picture);
+            ASSERT_TRUE(how == 2 ? reference::PlainFaithfulStep(*picture, file, options)
+                                 : JPEG::faithful::ApplyFaithfulStepWith(*picture, file, options, 1,
+                                                                         0, 0, 7, 7, how == 1));
+            const std::vector<double> after = GreyTransform(*picture);
+            const double halves[3] = {c.dc, c.ac01, c.ac10};
+            for (int i = 0; i < 3; ++i) {
+                const int k = positions[i];
+                const double expected =
+                    std::clamp(before[k], (block[k] - halves[i]) * q, (block[k] + halves[i]) * q);
+                // Rounding the pixels to bytes moves a coefficient by at most 4.
+                EXPECT_NEAR(expected, after[k], 4.0)
+                    << "extra " << c.extra << " smooth interval " << c.intervalSmooth
+                    << " coefficient " << k << " way " << how;
+            }
         }
     }
 }
@@ -434,7 +518,8 @@ TEST(FaithfulStep, SameBytesForEveryThreadCount) {
 }
 
 // Coefficients made from the picture's own transform, so that most blocks lie inside their
-// intervals as a repaired photo's do, and one block in seven moved so that it does not.
+// intervals as a repaired photo's do, one block in seven moved so that it does not, and
+// some made smooth.
 void QuantiseFromPicture(RandomCase& test) {
     const rastra::Image& picture = *test.picture;
     const bool bgr = picture.m_nFormat == rastra::ifBGR;
@@ -471,6 +556,12 @@ void QuantiseFromPicture(RandomCase& test) {
                     block[k] = static_cast<std::int16_t>(
                         std::lround(transformed[k] / made.Quantisation[k]) +
                         ((bx + 2 * by) % 7 == 0 && k % 5 == 1 ? 2 : 0));
+                // One block in four made smooth (no AC but (0,1) and (1,0)), half of those
+                // held just off it by (0,2).
+                if ((3 * bx + by) % 4 == 1)
+                    for (int k = 2; k < 64; ++k)
+                        if (k != 8 && !(k == 2 && (3 * bx + by) % 8 == 5))
+                            block[k] = 0;
                 made.Append(block);
             }
         components.push_back(std::move(made));

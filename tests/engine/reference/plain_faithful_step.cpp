@@ -83,6 +83,7 @@ struct Job {
     const FileCoefficients* file;
     float halfInterval;        // for coefficients the file holds as 0
     float halfIntervalNonZero; // for the others
+    float halfIntervalSmooth;  // for DC, (0,1) and (1,0) of smooth blocks; negative: none
     int guidedRadius;
     float guidedEpsilon;
     int redOffset; // byte of red inside a pixel: 0 for RGB, 2 for BGR
@@ -207,13 +208,26 @@ void Spread(float* plane, int width, int x0, int y0, const float change[64]) {
         }
 }
 
+// Whether the block holds no AC coefficient but (0,1) and (1,0).
+bool Smooth(const std::int16_t coefficients[64]) {
+    for (int k = 1; k < 64; ++k)
+        if (k != 1 && k != 8 && coefficients[k] != 0)
+            return false;
+    return true;
+}
+
 // Clamps each coefficient into its interval; the change, and whether there is any.
+// halfSmooth: for DC, (0,1) and (1,0) of a smooth block, negative: none.
 bool Clamp(const float transformed[64], const std::int16_t coefficients[64],
-           const float quantisation[64], float halfZero, float halfNonZero, float change[64]) {
+           const float quantisation[64], float halfZero, float halfNonZero, float halfSmooth,
+           float change[64]) {
     int changed = 0;
+    const bool smooth = halfSmooth >= 0.0f && Smooth(coefficients);
     for (int k = 0; k < 64; ++k) {
         const float centre = static_cast<float>(coefficients[k]);
-        const float halfInterval = coefficients[k] == 0 ? halfZero : halfNonZero;
+        float halfInterval = coefficients[k] == 0 ? halfZero : halfNonZero;
+        if (smooth && (k == 0 || k == 1 || k == 8))
+            halfInterval = halfSmooth;
         const float low = (centre - halfInterval) * quantisation[k];
         const float high = (centre + halfInterval) * quantisation[k];
         const float f = transformed[k];
@@ -253,7 +267,7 @@ void ProjectBlocks(const Job& job, const ComponentCoefficients& c, BandPlanes& p
             PlainForwardDct(samples, transformed);
             c.Block(blockColumn, blockRow, coefficients);
             if (!Clamp(transformed, coefficients, quantisation, job.halfInterval,
-                       job.halfIntervalNonZero, change))
+                       job.halfIntervalNonZero, job.halfIntervalSmooth, change))
                 continue;
             PlainInverseDct(change, samples);
             Spread<XG, YG>(plane, width, x0, y0, samples);
@@ -551,6 +565,9 @@ bool PlainFaithfulStepRect(rastra::Image& picture, const FileCoefficients& file,
                 std::clamp(options.IntervalNonZero < 0 ? options.Interval : options.IntervalNonZero,
                            0.0, 1.0) /
                 2.0),
+            options.IntervalSmooth < 0
+                ? -1.0f
+                : static_cast<float>(std::clamp(options.IntervalSmooth, 0.0, 1.0) / 2.0),
             radius,
             static_cast<float>(std::max(options.GuidedEpsilon, 1e-3)),
             picture.m_nFormat == rastra::ifRGB ? 0 : 2,
