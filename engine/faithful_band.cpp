@@ -20,13 +20,44 @@ namespace JPEG::faithful {
 namespace {
 
 // Float planes over a band and its margin: MCU (mcuCol, mcuRow) of the file starts at
-// sample ((mcuCol - firstMcuCol) x MCU width, (mcuRow - firstMcuRow) x MCU height).
+// sample ((mcuCol - firstMcuCol) x MCU width, (mcuRow - firstMcuRow) x MCU height). The
+// luma plane covers the band; the chroma planes the band too, or (chromaRows less than
+// height) only the rows chromaTop .. chromaTop + chromaRows - 1, the MCU row at work.
 struct BandPlanes {
     int width = 0, height = 0;
     int firstMcuCol = 0, firstMcuRow = 0;
+    int chromaTop = 0, chromaRows = 0;
     float* values = nullptr; // Y, then Cb, then Cr
-    float* Plane(int p) { return values + static_cast<std::size_t>(p) * width * height; }
+    // Row j of plane p (counted from the planes' top).
+    float* Row(int p, int j) {
+        const std::size_t w = static_cast<std::size_t>(width);
+        if (p == 0)
+            return values + static_cast<std::size_t>(j) * w;
+        return values + w * height + static_cast<std::size_t>(p - 1) * w * chromaRows +
+               static_cast<std::size_t>(j - chromaTop) * w;
+    }
 };
+
+// Whether the chroma planes the guided filter's groups would replace whole are kept for one
+// MCU row only: with guided chroma, when it replaces both (its fits take their samples
+// while the rows are read); without, always (each MCU row is done before the next is read).
+bool ChromaByMcuRow(const FileCoefficients& file, bool guided) {
+    if (!guided)
+        return true;
+    for (int i = 1; i < 3; ++i) {
+        switch (file.Component(i).XGroup * 8 + file.Component(i).YGroup) {
+        case 9:
+        case 17:
+        case 18:
+        case 10:
+        case 33:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
 
 // The transposed basis, kBasisT.values[x][u] = kDctBasis[u][x], as rows.
 struct Transposed {
@@ -93,7 +124,8 @@ std::size_t BandScratchBytes(const FileCoefficients& file, const Job& job, int m
     const int width =
         (job.mcuCol1 - job.mcuCol0 + 2 * (guided ? job.marginColumns : 0)) * file.McuWidth();
     const int height = (mcuRows + 2 * (guided ? job.marginRows : 0)) * file.McuHeight();
-    std::size_t floats = 3 * static_cast<std::size_t>(width) * height; // the planes
+    const int chromaRows = ChromaByMcuRow(file, guided) ? file.McuHeight() : height;
+    std::size_t floats = static_cast<std::size_t>(width) * (height + 2 * chromaRows); // planes
     std::size_t ints = 0;
     if (guided) {
         std::size_t most = 0;

@@ -93,17 +93,13 @@ void ReadBand(const Job& job, BandPlanes& planes, int j0, int j1) {
     const int top = planes.firstMcuRow * job.file->McuHeight();
     const int r = job.redOffset, b = 2 - job.redOffset;
     const int n = planes.width; // whole MCUs: a multiple of 8
-    float* Y = planes.Plane(0);
-    float* Cb = planes.Plane(1);
-    float* Cr = planes.Plane(2);
     // Inside the picture the pixels are read in a row; beyond it its edge repeats.
     const int inside0 = std::clamp(-left, 0, n), inside1 = std::clamp(w - left, inside0, n);
     for (int j = j0; j < j1; ++j) {
         const unsigned char* line = job.lines[std::clamp(top + j, 0, h - 1)];
-        const std::size_t row = static_cast<std::size_t>(j) * n;
-        float* y = Y + row;
-        float* cb = Cb + row;
-        float* cr = Cr + row;
+        float* y = planes.Row(0, j);
+        float* cb = planes.Row(1, j);
+        float* cr = planes.Row(2, j);
         for (int i = 0; i < n; i += 8) {
             if (i >= inside0 && i + 8 <= inside1) {
                 const I8 lanes = PixelLanes(line + 3 * static_cast<std::size_t>(left + i));
@@ -135,9 +131,6 @@ inline I8 Level(F8 v) {
 void WriteBand(const Job& job, BandPlanes& planes, int row0, int row1) {
     rastra::Image& picture = *job.picture;
     const FileCoefficients& file = *job.file;
-    const float* Y = planes.Plane(0);
-    const float* Cb = planes.Plane(1);
-    const float* Cr = planes.Plane(2);
     const int top = row0 * file.McuHeight();
     const int bottom = std::min(row1 * file.McuHeight(), picture.m_nHeight);
     const int left = job.mcuCol0 * file.McuWidth();
@@ -146,10 +139,9 @@ void WriteBand(const Job& job, BandPlanes& planes, int row0, int row1) {
     const int j0 = top - planes.firstMcuRow * file.McuHeight();
     const int n = right - left;
     for (int y = top; y < bottom; ++y) {
-        const std::size_t row = static_cast<std::size_t>(j0 + y - top) * planes.width + i0;
-        const float* luma = Y + row;
-        const float* cb = Cb + row;
-        const float* cr = Cr + row;
+        const float* luma = planes.Row(0, j0 + y - top) + i0;
+        const float* cb = planes.Row(1, j0 + y - top) + i0;
+        const float* cr = planes.Row(2, j0 + y - top) + i0;
         unsigned char* line = picture.LineFromTop(y) + 3 * left;
         // Eight pixels at a time, the last ones of a row through a buffer (the planes run
         // on to whole MCUs, the picture's row does not).
@@ -267,7 +259,7 @@ inline bool Clamp(const F8 transformed[8], const std::int16_t coefficients[64],
 // Clamps the blocks of component c in MCU rows row0 .. row1-1 (of the file) that lie in
 // the planes and in the file, and spreads their change over the plane.
 template <int XG, int YG>
-void ProjectBlocks(const Job& job, const ComponentCoefficients& c, BandPlanes& planes, float* plane,
+void ProjectBlocks(const Job& job, const ComponentCoefficients& c, BandPlanes& planes, int p,
                    int row0, int row1) {
     const FileCoefficients& file = *job.file;
     const int blocksPerMcuAcross = file.McuWidth() / XG / 8;
@@ -304,7 +296,7 @@ void ProjectBlocks(const Job& job, const ComponentCoefficients& c, BandPlanes& p
             std::min(blocksAcross, c.WidthInBlocks - planes.firstMcuCol * blocksPerMcuAcross);
         for (int bi = first; bi < last; ++bi) {
             const int blockColumn = planes.firstMcuCol * blocksPerMcuAcross + bi;
-            float* origin = plane + static_cast<std::size_t>(bj * 8 * YG) * width + bi * 8 * XG;
+            float* origin = planes.Row(p, bj * 8 * YG) + bi * 8 * XG;
             for (int v = 0; v < 8; ++v)
                 samples[v] = GroupRow<XG, YG>(origin + v * YG * width, width);
             Forward(samples, transformed);
@@ -320,27 +312,27 @@ void ProjectBlocks(const Job& job, const ComponentCoefficients& c, BandPlanes& p
     }
 }
 
-void ProjectComponent(const Job& job, const ComponentCoefficients& c, BandPlanes& planes,
-                      float* plane, int row0, int row1) {
+void ProjectComponent(const Job& job, const ComponentCoefficients& c, BandPlanes& planes, int p,
+                      int row0, int row1) {
     switch (c.XGroup * 8 + c.YGroup) {
     case 9:
-        return ProjectBlocks<1, 1>(job, c, planes, plane, row0, row1);
+        return ProjectBlocks<1, 1>(job, c, planes, p, row0, row1);
     case 17:
-        return ProjectBlocks<2, 1>(job, c, planes, plane, row0, row1);
+        return ProjectBlocks<2, 1>(job, c, planes, p, row0, row1);
     case 18:
-        return ProjectBlocks<2, 2>(job, c, planes, plane, row0, row1);
+        return ProjectBlocks<2, 2>(job, c, planes, p, row0, row1);
     case 10:
-        return ProjectBlocks<1, 2>(job, c, planes, plane, row0, row1);
+        return ProjectBlocks<1, 2>(job, c, planes, p, row0, row1);
     case 33:
-        return ProjectBlocks<4, 1>(job, c, planes, plane, row0, row1);
+        return ProjectBlocks<4, 1>(job, c, planes, p, row0, row1);
     case 34:
-        return ProjectBlocks<4, 2>(job, c, planes, plane, row0, row1);
+        return ProjectBlocks<4, 2>(job, c, planes, p, row0, row1);
     case 12:
-        return ProjectBlocks<1, 4>(job, c, planes, plane, row0, row1);
+        return ProjectBlocks<1, 4>(job, c, planes, p, row0, row1);
     case 20:
-        return ProjectBlocks<2, 4>(job, c, planes, plane, row0, row1);
+        return ProjectBlocks<2, 4>(job, c, planes, p, row0, row1);
     case 36:
-        return ProjectBlocks<4, 4>(job, c, planes, plane, row0, row1);
+        return ProjectBlocks<4, 4>(job, c, planes, p, row0, row1);
     default:
         return; // not reached: FileCoefficients refuses other groups
     }
@@ -355,7 +347,8 @@ void ProjectComponent(const Job& job, const ComponentCoefficients& c, BandPlanes
 // The band is read and its luma projected an MCU row at a time, and its chroma projected
 // and written an MCU row at a time, each while its rows are still in the processor's cache;
 // blocks are disjoint, so the order gives the same bytes. Between the two the chroma fits
-// are made over the whole band.
+// are made over the whole band, from samples taken as the rows were read; where the fits
+// replace the chroma whole (or there are none), the chroma planes hold one MCU row.
 void ProjectBand(const Job& job, int row0, int row1, BandScratch& scratch) {
     const FileCoefficients& file = *job.file;
     BandPlanes planes;
@@ -367,7 +360,10 @@ void ProjectBand(const Job& job, int row0, int row1, BandScratch& scratch) {
     planes.firstMcuRow = row0 - margin;
     planes.width = (job.mcuCol1 - job.mcuCol0 + 2 * marginColumns) * file.McuWidth();
     planes.height = (row1 - row0 + 2 * margin) * mcuHeight;
-    planes.values = scratch.planes.Get(static_cast<std::size_t>(3) * planes.width * planes.height);
+    const bool byMcuRow = ChromaByMcuRow(file, guided);
+    planes.chromaRows = byMcuRow ? mcuHeight : planes.height;
+    planes.values = scratch.planes.Get(static_cast<std::size_t>(planes.width) *
+                                       (planes.height + 2 * planes.chromaRows));
     // The chroma planes' fits: their storage, each plane's own, and the guide's at each
     // plane's resolution (made once when both chroma planes have the same groups).
     ChromaFit fits[2];
@@ -410,30 +406,42 @@ void ProjectBand(const Job& job, int row0, int row1, BandScratch& scratch) {
         if (sameGroups)
             fits[1].lowI = fits[0].lowI;
     }
-    for (int row = row0 - margin; row < row1 + margin; ++row) {
+    const bool colour = file.Components() == 3;
+    // The chroma (and the spreading of its fit) of MCU row `row`, projected, and the row
+    // written.
+    const auto finish = [&](int row) {
         const int j = (row - planes.firstMcuRow) * mcuHeight;
-        ReadBand(job, planes, j, j + mcuHeight);
-        ProjectComponent(job, file.Component(0), planes, planes.Plane(0), row, row + 1);
-        if (guided)
-            for (int i = 1; i < 3; ++i)
-                GroupRows(file.Component(i), i == 2 && sameGroups ? nullptr : planes.Plane(0),
-                          planes.Plane(i), planes.width, fits[i - 1], j, j + mcuHeight);
-    }
-    if (guided)
-        for (int i = 1; i < 3; ++i)
-            Fit(file.Component(i), planes.width, planes.height, job.guidedRadius, job.guidedEpsilon,
-                stats, fitWork, fits[i - 1]);
-    for (int row = row0; row < row1; ++row) {
-        if (file.Components() == 3) {
+        if (colour) {
             for (int i = 1; i < 3; ++i) {
-                if (guided) {
-                    const int j = (row - planes.firstMcuRow) * mcuHeight;
-                    SpreadFit(file.Component(i), planes.Plane(0), planes.Plane(i), planes.width,
+                if (guided)
+                    SpreadFit(file.Component(i), planes.Row(0, 0), planes.Row(i, j), planes.width,
                               planes.height, fits[i - 1], j, j + mcuHeight);
-                }
-                ProjectComponent(job, file.Component(i), planes, planes.Plane(i), row, row + 1);
+                ProjectComponent(job, file.Component(i), planes, i, row, row + 1);
             }
         }
         WriteBand(job, planes, row, row + 1);
+    };
+    for (int row = row0 - margin; row < row1 + margin; ++row) {
+        const int j = (row - planes.firstMcuRow) * mcuHeight;
+        if (byMcuRow)
+            planes.chromaTop = j;
+        ReadBand(job, planes, j, j + mcuHeight);
+        ProjectComponent(job, file.Component(0), planes, 0, row, row + 1);
+        if (!guided)
+            finish(row); // no margin: every row is the band's own
+        else
+            for (int i = 1; i < 3; ++i)
+                GroupRows(file.Component(i), i == 2 && sameGroups ? nullptr : planes.Row(0, j),
+                          planes.Row(i, j), planes.width, fits[i - 1], j, j + mcuHeight);
+    }
+    if (!guided)
+        return;
+    for (int i = 1; i < 3; ++i)
+        Fit(file.Component(i), planes.width, planes.height, job.guidedRadius, job.guidedEpsilon,
+            stats, fitWork, fits[i - 1]);
+    for (int row = row0; row < row1; ++row) {
+        if (byMcuRow)
+            planes.chromaTop = (row - planes.firstMcuRow) * mcuHeight;
+        finish(row);
     }
 }

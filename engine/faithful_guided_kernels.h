@@ -74,12 +74,13 @@ void BoxMean(const float* in, float* out, float* column, int width, int height, 
     }
 }
 
-// The mean of each group of pixels of a plane, less 128, for the sample rows j0 .. j1-1:
-// one sample of the chroma's resolution per group (lw a multiple of 8).
+// The mean of each group of pixels of a plane, less 128, for the sample rows j0 .. j1-1, the
+// first of whose pixels' rows is at top: one sample of the chroma's resolution per group (lw
+// a multiple of 8).
 template <int XG, int YG>
-void GroupPlane(const float* plane, std::size_t width, int lw, int j0, int j1, float* low) {
+void GroupPlane(const float* top, std::size_t width, int lw, int j0, int j1, float* low) {
     for (int j = j0; j < j1; ++j) {
-        const float* row = plane + static_cast<std::size_t>(j * YG) * width;
+        const float* row = top + static_cast<std::size_t>((j - j0) * YG) * width;
         float* out = low + static_cast<std::size_t>(j) * lw;
         for (int i = 0; i < lw; i += 8)
             Store(out + i, GroupRow<XG, YG>(row + i * XG, width));
@@ -208,7 +209,8 @@ inline void AcrossPair(const ChromaFit& fit, const float* s, int x, int width, F
     outRight = Load(r);
 }
 
-// Replaces rows y0 .. y1-1 of p by the fit applied to the guide's. Rows are interpolated
+// Replaces rows y0 .. y1-1 of the chroma plane, the first of which is at p, by the fit
+// applied to the guide's (the whole plane). Rows are interpolated
 // across first, then down; the rows across are kept for the two sample rows in use (an even
 // row in one slot, an odd one in the other), which only move down.
 template <int XG, int YG>
@@ -244,7 +246,7 @@ void SpreadFit(const float* guide, float* p, int width, int height, ChromaFit& f
         const float* b0 = a0 + width;
         const float* b1 = a1 + width;
         const float* g = guide + static_cast<std::size_t>(y) * width;
-        float* out = p + static_cast<std::size_t>(y) * width;
+        float* out = p + static_cast<std::size_t>(y - y0) * width;
         for (int x = 0; x < width; x += 8) {
             const F8 sa = Load(a0 + x) * w0 + Load(a1 + x) * w1;
             const F8 sb = Load(b0 + x) * w0 + Load(b1 + x) * w1;
@@ -257,7 +259,7 @@ void SpreadFit(const float* guide, float* p, int width, int height, ChromaFit& f
 template <int X, int Y> struct Groups { static constexpr int first = X, second = Y; };
 
 // The rows of fit.lowI (when guide is not null) and fit.lowP made from the full-resolution
-// rows y0 .. y1-1 (whole groups).
+// rows y0 .. y1-1 (whole groups), of which guide and p point to the first.
 void GroupRows(const ComponentCoefficients& c, const float* guide, const float* p, int width,
                ChromaFit& fit, int y0, int y1) {
     const auto rows = [&](auto groups) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <memory>
@@ -414,8 +415,9 @@ struct RandomCase {
     FileCoefficients file;
 };
 
+// crGroup: Cr's groups when they are not Cb's ({0, 0}: Cb's).
 RandomCase MakeRandomCase(int width, int height, int xGroup, int yGroup, bool grey, unsigned seed,
-                          int format = rastra::ifRGB) {
+                          int format = rastra::ifRGB, std::pair<int, int> crGroup = {0, 0}) {
     RandomCase result;
     result.picture = Picture(width, height, format);
     std::mt19937 random(seed);
@@ -426,13 +428,16 @@ RandomCase MakeRandomCase(int width, int height, int xGroup, int yGroup, bool gr
             result.picture->LineFromTop(y)[x] =
                 static_cast<unsigned char>(std::clamp(smooth + pixel(random) / 4 - 32, 0, 255));
         }
-    const int mcuW = grey ? 8 : 8 * xGroup, mcuH = grey ? 8 : 8 * yGroup;
+    if (crGroup.first == 0)
+        crGroup = {xGroup, yGroup};
+    const int mcuW = grey ? 8 : 8 * std::max(xGroup, crGroup.first);
+    const int mcuH = grey ? 8 : 8 * std::max(yGroup, crGroup.second);
     const int mcusAcross = (width + mcuW - 1) / mcuW, mcusDown = (height + mcuH - 1) / mcuH;
     std::vector<ComponentCoefficients> components;
     for (int i = 0; i < (grey ? 1 : 3); ++i) {
         ComponentCoefficients c;
-        c.XGroup = i == 0 ? 1 : xGroup;
-        c.YGroup = i == 0 ? 1 : yGroup;
+        c.XGroup = i == 0 ? 1 : i == 1 ? xGroup : crGroup.first;
+        c.YGroup = i == 0 ? 1 : i == 1 ? yGroup : crGroup.second;
         // As libjpeg counts them: the blocks that hold samples of the picture.
         const int samplesAcross = (width + c.XGroup - 1) / c.XGroup;
         const int samplesDown = (height + c.YGroup - 1) / c.YGroup;
@@ -621,6 +626,35 @@ TEST(FaithfulStep, SameBytesAsThePlainStep) {
                                 << " threads" << (portable ? ", portable lanes" : "");
                         }
                 }
+}
+
+// Groups the guided filter leaves alone (their chroma kept whole over the band), and chroma
+// planes of different groups: the plain step's bytes with either set of kernels.
+TEST(FaithfulStep, SameBytesAsThePlainStepForOtherGroups) {
+    struct Groups {
+        int cbX, cbY, crX, crY;
+    };
+    for (const Groups g :
+         {Groups{4, 2, 4, 2}, Groups{2, 4, 2, 4}, Groups{1, 4, 1, 4}, Groups{4, 4, 4, 4},
+          Groups{2, 2, 2, 1}, Groups{2, 1, 1, 2}, Groups{2, 2, 4, 2}})
+        for (const FaithfulOptions& options : {Plain(), FaithfulOptions{}}) {
+            const auto make = [&] {
+                return MakeRandomCase(141, 157, g.cbX, g.cbY, false, 23, rastra::ifRGB,
+                                      {g.crX, g.crY});
+            };
+            RandomCase plain = make();
+            ASSERT_TRUE(reference::PlainFaithfulStep(*plain.picture, plain.file, options));
+            for (int threads : {1, 3})
+                for (bool portable : {false, true}) {
+                    RandomCase fast = make();
+                    ASSERT_TRUE(JPEG::faithful::ApplyFaithfulStepWith(
+                        *fast.picture, fast.file, options, threads, 0, 0, 140, 156, portable));
+                    ASSERT_EQ(Bytes(*plain.picture), Bytes(*fast.picture))
+                        << "Cb " << g.cbX << "x" << g.cbY << ", Cr " << g.crX << "x" << g.crY
+                        << ", radius " << options.GuidedRadius << ", " << threads << " threads"
+                        << (portable ? ", portable lanes" : "");
+                }
+        }
 }
 
 // A rectangle as the plain step gives it, with either set of kernels.
