@@ -111,7 +111,7 @@ bool DJpegFixer::Load(rastra::Image& picture, const std::string* fileName, DJpeg
     m_LoadProblem = rastra::ReadProblem();
     // The picture is whole: every band is ready at once. The statistics, when they are
     // still to be read, are read on one thread while the others convert bands of rows.
-    PlaneBuilder planes(m_Budget, false, true);
+    PlaneBuilder planes(m_Budget, false, nullptr);
     planes.Started(picture);
     if (planes.Refused()) {
         m_LoadProblem = planes.Problem();
@@ -140,14 +140,15 @@ bool DJpegFixer::Load(rastra::Image& picture, const std::string* fileName, DJpeg
 
 bool DJpegFixer::LoadWhileDecoding(rastra::Image& picture,
                                    const std::function<bool(rastra::DecodeWatcher&)>& decode,
-                                   const std::function<bool(DJpegMetrics&)>& finish) {
+                                   const std::function<bool(DJpegMetrics&)>& finish,
+                                   const std::atomic<bool>& besideDone) {
     m_LoadProblem = rastra::ReadProblem();
     ThreadTeam* team = Team();
     // Without a team the decoding thread converts each band as soon as it is complete,
-    // while its lines are still in the cache. The work planes are written once the
-    // statistics are in: a reader beside the decode holds the file's coefficients until
-    // then, and the peak of memory stays what it was when the load followed the decode.
-    PlaneBuilder planes(m_Budget, team == nullptr, false);
+    // while its lines are still in the cache. The work planes are written once a reader
+    // beside the decode has given back the file's coefficients, so that the peak of memory
+    // stays what it was when the load followed the decode.
+    PlaneBuilder planes(m_Budget, team == nullptr, &besideDone);
     bool decoded = false;
     auto decodeAll = [&] {
         try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,9 +62,13 @@ public:
     // layout. False, and the engine unchanged, when the decode failed (its reader knows
     // why), the picture was refused (LoadProblem), finish returned false or its statistics
     // hold no grid. The planes are those LoadPicture makes of the decoded picture.
+    // besideDone: set by the caller once work it runs beside the decode (the statistics'
+    // read) has given its memory back; the work planes are written alongside the source
+    // planes only from then on, the rest after the decode.
     bool LoadWhileDecoding(rastra::Image& picture,
                            const std::function<bool(rastra::DecodeWatcher&)>& decode,
-                           const std::function<bool(DJpegMetrics&)>& finish);
+                           const std::function<bool(DJpegMetrics&)>& finish,
+                           const std::atomic<bool>& besideDone);
     // The budget LoadPicture holds pictures and statistics reads to (by default the
     // planes' memory limit and 500 scans).
     void SetBudget(const rastra::PictureBudget& budget) { m_Budget = budget; }

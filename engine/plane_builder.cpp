@@ -35,8 +35,8 @@ void RepeatBorderRows(unsigned char* plane, long long W, long long H) {
 } // namespace
 
 PlaneBuilder::PlaneBuilder(const rastra::PictureBudget& budget, bool convertAsTold,
-                           bool workAlongside)
-    : m_Budget(budget), m_bConvertAsTold(convertAsTold), m_bWorkAlongside(workAlongside) {}
+                           const std::atomic<bool>* workAlongside)
+    : m_Budget(budget), m_bConvertAsTold(convertAsTold), m_pWorkAlongside(workAlongside) {}
 
 void PlaneBuilder::Started(rastra::Image& picture) {
     std::unique_lock<std::mutex> lock(m_Mutex);
@@ -63,6 +63,7 @@ void PlaneBuilder::Started(rastra::Image& picture) {
     std::unique_ptr<unsigned char[]> source = NewPlaneMemory(3 * planeSize);
     std::unique_ptr<unsigned char[]> work = NewPlaneMemory(3 * planeSize);
     m_vBounds.assign(static_cast<std::size_t>((h + kBandLines - 1) / kBandLines), ByteBounds());
+    m_vWorkDone.assign(m_vBounds.size(), 0);
     m_pSource = std::move(source);
     m_pWork = std::move(work);
     m_nW = W;
@@ -155,6 +156,8 @@ void PlaneBuilder::ConvertBand(int band) {
     const int last = std::min(picture.m_nHeight, first + kBandLines);
     ByteBounds& bounds = m_vBounds[static_cast<std::size_t>(band)];
     const std::size_t W = static_cast<std::size_t>(m_nW);
+    const bool work = m_pWorkAlongside == nullptr || m_pWorkAlongside->load();
+    m_vWorkDone[static_cast<std::size_t>(band)] = work ? 1 : 0;
     for (int k = first; k < last; ++k) {
         const unsigned char* line = picture.LineFromTop(k);
         RowByteBounds(line, w, bounds.minimum, bounds.maximum);
@@ -166,7 +169,7 @@ void PlaneBuilder::ConvertBand(int band) {
         for (int p = 0; p < 3; ++p) {
             std::memset(planes[p], planes[p][8], 8);
             std::memset(planes[p] + 8 + w, planes[p][8 + w - 1], 8);
-            if (m_bWorkAlongside)
+            if (work)
                 std::memcpy(m_pWork.get() + p * m_nPlaneSize + row, planes[p], W);
         }
     }
@@ -178,19 +181,34 @@ bool PlaneBuilder::Complete() const {
 }
 
 void PlaneBuilder::FinishPlanes(ThreadTeam* team) {
-    for (int p = 0; p < 3; ++p) {
-        RepeatBorderRows(m_pSource.get() + p * m_nPlaneSize, m_nW, m_nH);
-        if (m_bWorkAlongside)
-            RepeatBorderRows(m_pWork.get() + p * m_nPlaneSize, m_nW, m_nH);
-    }
-    if (m_bWorkAlongside)
-        return;
-    // The three planes lie one after another: 3 x H rows of W bytes.
     const std::size_t W = static_cast<std::size_t>(m_nW);
-    ForEachBand(team, static_cast<int>(3 * m_nH), kBandLines, [&](int first, int last) {
-        std::memcpy(m_pWork.get() + first * W, m_pSource.get() + first * W,
-                    static_cast<std::size_t>(last - first) * W);
-    });
+    // Task 0 takes the border rows, task b + 1 the rows of band b when they are still to
+    // be copied.
+    const std::function<void(int)> task = [&](int i) {
+        for (int p = 0; p < 3; ++p) {
+            unsigned char* source = m_pSource.get() + p * m_nPlaneSize;
+            unsigned char* work = m_pWork.get() + p * m_nPlaneSize;
+            if (i == 0) {
+                RepeatBorderRows(source, m_nW, m_nH);
+                std::memcpy(work, source, 8 * W);
+                std::memcpy(work + (m_nH - 8) * W, source + (m_nH - 8) * W, 8 * W);
+                continue;
+            }
+            const int band = i - 1;
+            if (m_vWorkDone[static_cast<std::size_t>(band)])
+                continue;
+            const long long first = 8 + static_cast<long long>(band) * kBandLines;
+            const long long last = std::min(m_nH - 8, first + kBandLines);
+            std::memcpy(work + first * W, source + first * W,
+                        static_cast<std::size_t>(last - first) * W);
+        }
+    };
+    if (team != nullptr) {
+        team->ForEach(m_nBands + 1, task);
+    } else {
+        for (int i = 0; i <= m_nBands; ++i)
+            task(i);
+    }
 }
 
 // The middle of each channel's range over all bands, channels in R, G, B order.

@@ -2,6 +2,7 @@
 // the conversion of one band can run while the decoder is still producing the next ones.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -21,10 +22,13 @@ class PlaneBuilder : public rastra::DecodeWatcher {
 public:
     // convertAsTold: LinesDone converts the bands it completes itself, on the decoding
     // thread (for a load without other threads); else the bands wait for ConvertBands.
-    // workAlongside: each band is copied to the work planes as it is converted; else the
-    // work planes are written only by FinishPlanes, so that their memory is not taken
-    // while a reader beside the decode still holds the file's coefficients.
-    PlaneBuilder(const rastra::PictureBudget& budget, bool convertAsTold, bool workAlongside);
+    // workAlongside, when set (a null pointer counts as true): each band converted from
+    // then on is copied to the work planes too; the bands converted before are copied by
+    // FinishPlanes. A load whose statistics are read beside the decode sets it once the
+    // reader has given back the file's coefficients, so that the work planes' memory is
+    // not taken while they are held.
+    PlaneBuilder(const rastra::PictureBudget& budget, bool convertAsTold,
+                 const std::atomic<bool>* workAlongside);
 
     // Takes a picture of the engine's layout within the budget: its planes are made here.
     // Another picture is refused (Refused() says so; its lines are then ignored).
@@ -47,8 +51,8 @@ public:
     // Whether a decode that succeeded has had every line converted.
     bool Complete() const;
 
-    // After Complete: the border rows filled in (and the work planes, when they were not
-    // written alongside, on the team), then the planes handed over.
+    // After Complete: the border rows filled in and the rows not yet copied to the work
+    // planes copied, on the team; then the planes handed over.
     long long PaddedWidth() const { return m_nW; }
     long long PaddedHeight() const { return m_nH; }
     void ChannelMids(std::int32_t mid[3]) const; // R, G, B
@@ -66,7 +70,7 @@ private:
 
     rastra::PictureBudget m_Budget;
     bool m_bConvertAsTold;
-    bool m_bWorkAlongside;
+    const std::atomic<bool>* m_pWorkAlongside;
     rastra::ReadProblem m_Problem;
     const rastra::Image* m_pPicture = nullptr;
     bool m_bRefused = false;
@@ -75,6 +79,7 @@ private:
     std::size_t m_nPlaneSize = 0;
     std::unique_ptr<unsigned char[]> m_pSource, m_pWork;
     std::vector<ByteBounds> m_vBounds; // one per band
+    std::vector<char> m_vWorkDone;     // per band: copied to the work planes
 
     mutable std::mutex m_Mutex;
     std::condition_variable m_Changed;

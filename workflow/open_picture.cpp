@@ -1,5 +1,6 @@
 #include "workflow/open_picture.h"
 
+#include <atomic>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -22,6 +23,7 @@ class StatisticsReader {
 public:
     StatisticsReader(const std::string& file, const OpenOptions& options)
         : m_File(file), m_Options(options) {}
+    // Joins a read beside the decoding before anything it uses goes.
     ~StatisticsReader() {
         if (m_Beside.joinable())
             m_Beside.join();
@@ -44,6 +46,8 @@ public:
         return std::move(m_Metrics);
     }
     const rastra::ReadProblem& Problem() const { return m_Problem; }
+    // Set once a read beside the decoding has ended and given its memory back.
+    const std::atomic<bool>& Done() const { return m_bDone; }
 
 private:
     void Read() {
@@ -55,12 +59,14 @@ private:
             m_Metrics = JPEG::DJpegMetrics();
             m_Problem.Kind = rastra::ReadFailure::OutOfMemory;
         }
+        m_bDone = true;
     }
 
     const std::string& m_File;
     const OpenOptions& m_Options;
     JPEG::DJpegMetrics m_Metrics;
     rastra::ReadProblem m_Problem;
+    std::atomic<bool> m_bDone{false};
     std::thread m_Beside;
 };
 
@@ -94,7 +100,8 @@ Status OpenForRepair(const std::string& file, const OpenOptions& options, JPEG::
                 (picture.ChangeOrientation(rastra::orTopDown) &&
                  picture.ConvertFormat(rastra::ifBGR) && picture.m_nFormat == rastra::ifBGR);
             return layoutChanged;
-        });
+        },
+        statistics.Done());
     if (!decoded) {
         Status refused = Fail(Reason::Unreadable);
         refused.Problem = loader.LastProblem();

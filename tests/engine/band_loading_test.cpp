@@ -5,6 +5,7 @@
 // partial picture as the plain load does; any failure leaves the engine as it was.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -63,11 +64,43 @@ struct WatchedDecode {
     }
 };
 
+// When work beside the decode gives its memory back, and with it when the work planes
+// start to be written alongside the source planes: never during the decode, from the
+// start, or half way through the picture's lines.
+enum class Beside { Never, FromTheStart, HalfWay };
+
+// Tells the engine's watcher everything, and sets the flag once half the lines are told.
+class HalfWayFlag : public rastra::DecodeWatcher {
+public:
+    HalfWayFlag(rastra::DecodeWatcher& engine, std::atomic<bool>& flag)
+        : m_Engine(engine), m_Flag(flag) {}
+    void Started(rastra::Image& picture) override {
+        m_nHeight = picture.m_nHeight;
+        m_Engine.Started(picture);
+    }
+    void LinesDone(int lines) override {
+        if (2 * lines >= m_nHeight)
+            m_Flag = true;
+        m_Engine.LinesDone(lines);
+    }
+
+private:
+    rastra::DecodeWatcher& m_Engine;
+    std::atomic<bool>& m_Flag;
+    int m_nHeight = 0;
+};
+
 // Loads `file` while it decodes; the statistics are read from the file after the decode.
-bool LoadWhileDecoding(JPEG::DJpegFixer& engine, rastra::GDIImage& picture, WatchedDecode& decode) {
+bool LoadWhileDecoding(JPEG::DJpegFixer& engine, rastra::GDIImage& picture, WatchedDecode& decode,
+                       Beside beside = Beside::Never) {
+    std::atomic<bool> done{beside == Beside::FromTheStart};
     return engine.LoadWhileDecoding(
-        picture, [&](rastra::DecodeWatcher& watcher) { return decode(picture, watcher); },
-        [&](JPEG::DJpegMetrics& metrics) { return metrics.ReadJpegFile(decode.file); });
+        picture,
+        [&](rastra::DecodeWatcher& watcher) {
+            HalfWayFlag halfWay(watcher, done);
+            return beside == Beside::HalfWay ? decode(picture, halfWay) : decode(picture, watcher);
+        },
+        [&](JPEG::DJpegMetrics& metrics) { return metrics.ReadJpegFile(decode.file); }, done);
 }
 
 // The plain oracle's load of the picture the loader gives without a watcher.
@@ -122,15 +155,18 @@ TEST(LoadWhileDecoding, GivesThePlainLoadForEverySamplingSizeAndThreadCount) {
         for (const auto& size : sizes) {
             const std::string file = WriteFile(folder, sampling, size[0], size[1], 35);
             for (const int threads : {1, 2, 5}) {
-                SCOPED_TRACE(testing::Message() << sampling.name << " " << size[0] << "x" << size[1]
-                                                << " threads " << threads);
-                JPEG::DJpegFixer engine;
-                engine.SetThreads(threads);
-                rastra::GDIImage picture;
-                WatchedDecode decode(file);
-                ASSERT_TRUE(LoadWhileDecoding(engine, picture, decode));
-                EXPECT_EQ(decode.problem.Kind, rastra::ReadFailure::None);
-                ExpectPlainLoad(engine, picture, file);
+                for (const Beside beside : {Beside::Never, Beside::FromTheStart, Beside::HalfWay}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << sampling.name << " " << size[0] << "x" << size[1] << " threads "
+                                 << threads << " beside " << static_cast<int>(beside));
+                    JPEG::DJpegFixer engine;
+                    engine.SetThreads(threads);
+                    rastra::GDIImage picture;
+                    WatchedDecode decode(file);
+                    ASSERT_TRUE(LoadWhileDecoding(engine, picture, decode, beside));
+                    EXPECT_EQ(decode.problem.Kind, rastra::ReadFailure::None);
+                    ExpectPlainLoad(engine, picture, file);
+                }
             }
         }
     }
@@ -225,8 +261,9 @@ TEST(LoadWhileDecoding, FailuresLeaveTheEngineAsItWas) {
                 watcher.LinesDone(130);
                 throw std::runtime_error("disk gone");
             };
-            EXPECT_THROW(loaded.engine.LoadWhileDecoding(picture, throwing,
-                                                         [](JPEG::DJpegMetrics&) { return true; }),
+            const std::atomic<bool> done{false};
+            EXPECT_THROW(loaded.engine.LoadWhileDecoding(
+                             picture, throwing, [](JPEG::DJpegMetrics&) { return true; }, done),
                          std::runtime_error);
             EXPECT_EQ(Planes(loaded.engine, false), loaded.source);
         }
@@ -235,9 +272,10 @@ TEST(LoadWhileDecoding, FailuresLeaveTheEngineAsItWas) {
             LoadedEngine loaded(good, threads);
             rastra::GDIImage picture;
             WatchedDecode decode(other);
+            const std::atomic<bool> done{true};
             EXPECT_FALSE(loaded.engine.LoadWhileDecoding(
                 picture, [&](rastra::DecodeWatcher& watcher) { return decode(picture, watcher); },
-                [&](JPEG::DJpegMetrics&) { return finished; }));
+                [&](JPEG::DJpegMetrics&) { return finished; }, done));
             EXPECT_EQ(Planes(loaded.engine, false), loaded.source);
         }
         // The picture is beyond the budget: the engine says why.
