@@ -51,9 +51,7 @@ namespace {
 
 using lanes::I16x8;
 
-constexpr int kLanes = 8;             // lines filtered side by side
-constexpr int kBandRows = 32;         // rows per task of the first pass
-constexpr int kMinStripColumns = 256; // columns per task of the second pass, at least
+constexpr int kLanes = 8; // lines filtered side by side
 
 using Tile = I16x8[16]; // sample k of line l at [k][l]
 
@@ -304,190 +302,203 @@ void ReportSteps(const StageContext& context, int n) {
         context.ReportProgress(2);
 }
 
-// Pass 1: lines along rows across the vertical edges; rows are independent. Eight rows'
-// lines are gathered side by side. One progress step per edge column.
-void DeblockRows(const StageContext& context, const EdgeRange& range, const unsigned char* test,
-                 unsigned char* filter) {
-    const int y0 = range.y0, xs = range.xs, xe = range.xe;
-    const int edgeColumns = xe >= xs ? (xe - xs) / 8 + 1 : 0;
-    const int rows = range.y1 - y0 + 1;
+// Pass 1 on rows yBegin .. yEnd - 1 for the edge columns eBegin .. eEnd (inclusive): the
+// lines along rows across the vertical edges. Rows are independent; sixteen (with AVX2) or
+// eight rows' lines are gathered side by side.
+void RowsPass(const StageContext& context, const EdgeRange& range, const unsigned char* test,
+              unsigned char* filter, int yBegin, int yEnd, int eBegin, int eEnd) {
     const long long stride = context.PaddedWidth;
-
-    auto rowsWork = [&](int first, int last) {
-        if (!range.any)
-            return;
-        int y = y0 + first;
+    int y = yBegin;
 #if defined(QUELLMARK_LANES_AVX2)
-        // Sixteen rows at a time where AVX2 is at hand; the rest as below.
-        if (lanes::WideLanes()) {
-            for (; y + 16 <= y0 + last; y += 16) {
-                for (int e = xs; e <= xe; e += 8) {
-                    // The sixteen rows lie in two or three block rows: one look-up each.
-                    short flags[16];
-                    bool any = false;
-                    int pairRow = -2;
-                    bool pairFlat = false;
-                    for (int l = 0; l < 16; ++l) {
-                        if ((y + l) / 8 - 1 != pairRow) {
-                            pairRow = (y + l) / 8 - 1;
-                            pairFlat = FlatPair(context, e / 8 - 1, pairRow, e / 8 - 2, pairRow);
-                        }
-                        flags[l] = pairFlat ? -1 : 0;
-                        any = any || pairFlat;
-                    }
-                    if (any)
-                        DeblockRows16(test, filter, stride, y, e, flags, range.limits);
-                }
-            }
-        }
-#endif
-        // Eight rows at a time, walked left to right: eight streams through memory.
-        for (; y < y0 + last; y += kLanes) {
-            const int count = std::min(kLanes, y0 + last - y);
-            for (int e = xs; e <= xe; e += 8) {
-                I16x8 active = {};
+    if (lanes::WideLanes()) {
+        for (; y + 16 <= yEnd; y += 16) {
+            for (int e = eBegin; e <= eEnd; e += 8) {
+                // The sixteen rows lie in two or three block rows: one look-up each.
+                short flags[16];
+                bool any = false;
                 int pairRow = -2;
                 bool pairFlat = false;
-                for (int l = 0; l < count; ++l) {
+                for (int l = 0; l < 16; ++l) {
                     if ((y + l) / 8 - 1 != pairRow) {
                         pairRow = (y + l) / 8 - 1;
                         pairFlat = FlatPair(context, e / 8 - 1, pairRow, e / 8 - 2, pairRow);
                     }
-                    active[l] = pairFlat ? -1 : 0;
+                    flags[l] = pairFlat ? -1 : 0;
+                    any = any || pairFlat;
                 }
-                if (!lanes::Any(active))
-                    continue;
-                // Each line is a row of 16 samples; turning the two 8 x 8 halves gives the
-                // sample-major tile the filter works on.
-                I16x8 rowsLow[kLanes] = {}, rowsHigh[kLanes] = {};
-                for (int l = 0; l < count; ++l) {
-                    const unsigned char* p = test + (y + l) * stride + (e - 8);
-                    rowsLow[l] = lanes::Load8(p);
-                    rowsHigh[l] = lanes::Load8(p + 8);
-                }
-                Tile a, filtered;
-                lanes::Transpose8x8(rowsLow, a);
-                lanes::Transpose8x8(rowsHigh, a + 8);
-                std::memcpy(filtered, a, sizeof filtered);
-                const I16x8 ok = FilterLines(filtered, a, active, range.limits);
-                I16x8 written[kLanes];
-                lanes::Transpose8x8(filtered + 4, written); // samples 4..11 of each line
-                for (int l = 0; l < count; ++l) {
-                    if (ok[l] != 0)
-                        lanes::Store8(filter + (y + l) * stride + (e - 4), written[l]);
-                }
+                if (any)
+                    DeblockRows16(test, filter, stride, y, e, flags, range.limits);
             }
         }
-    };
-    if (rows > 0) {
-        ForEachBand(context.Team, rows, kBandRows, rowsWork, [&](int first, int last) {
-            ReportSteps(context, StepsBefore(last, rows, edgeColumns) -
-                                     StepsBefore(first, rows, edgeColumns));
-        });
-    } else {
-        ReportSteps(context, edgeColumns);
+    }
+#endif
+    for (; y < yEnd; y += kLanes) {
+        const int count = std::min(kLanes, yEnd - y);
+        for (int e = eBegin; e <= eEnd; e += 8) {
+            I16x8 active = {};
+            int pairRow = -2;
+            bool pairFlat = false;
+            for (int l = 0; l < count; ++l) {
+                if ((y + l) / 8 - 1 != pairRow) {
+                    pairRow = (y + l) / 8 - 1;
+                    pairFlat = FlatPair(context, e / 8 - 1, pairRow, e / 8 - 2, pairRow);
+                }
+                active[l] = pairFlat ? -1 : 0;
+            }
+            if (!lanes::Any(active))
+                continue;
+            // Each line is a row of 16 samples; turning the two 8 x 8 halves gives the
+            // sample-major tile the filter works on.
+            I16x8 rowsLow[kLanes] = {}, rowsHigh[kLanes] = {};
+            for (int l = 0; l < count; ++l) {
+                const unsigned char* p = test + (y + l) * stride + (e - 8);
+                rowsLow[l] = lanes::Load8(p);
+                rowsHigh[l] = lanes::Load8(p + 8);
+            }
+            Tile a, filtered;
+            lanes::Transpose8x8(rowsLow, a);
+            lanes::Transpose8x8(rowsHigh, a + 8);
+            std::memcpy(filtered, a, sizeof filtered);
+            const I16x8 ok = FilterLines(filtered, a, active, range.limits);
+            I16x8 written[kLanes];
+            lanes::Transpose8x8(filtered + 4, written); // samples 4..11 of each line
+            for (int l = 0; l < count; ++l) {
+                if (ok[l] != 0)
+                    lanes::Store8(filter + (y + l) * stride + (e - 4), written[l]);
+            }
+        }
     }
 }
 
-// Pass 2: lines along columns across the horizontal edges. Each edge row filters what
-// pass 1 and the edge row above left, so a column is walked top to bottom; columns are
-// independent of each other. One progress step per edge row.
-//
-// Each strip is walked from the top edge row to the bottom one. Strips are wide, so that
-// each edge row reads long runs of every row (narrow strips would touch a new page at
-// every sample), a few per thread for balance, and start at multiples of 64 columns, so
-// that no two threads write to one cache line.
-void DeblockColumns(const StageContext& context, const EdgeRange& range, const unsigned char* test,
-                    unsigned char* filter) {
-    const int x0 = range.x0, x1 = range.x1, ys = range.ys, ye = range.ye;
-    const int edgeRows = ye >= ys ? (ye - ys) / 8 + 1 : 0;
-    const int columns = x1 - x0 + 1;
+// Pass 2 on the edge row e for the columns first .. last - 1: the lines along columns
+// across the horizontal edge, filtering what pass 1 and the edge row above left.
+void ColumnsPass(const StageContext& context, const EdgeRange& range, const unsigned char* test,
+                 unsigned char* filter, int e, int first, int last) {
     const long long stride = context.PaddedWidth;
-
-    const int threads = context.Team != nullptr ? context.Team->Size() : 1;
-    const int stripColumns =
-        std::max(kMinStripColumns, (std::max(columns, 0) / (4 * threads) + 63) / 64 * 64);
-    const int firstStrip = x0 / stripColumns;
-    const int strips = columns > 0 ? x1 / stripColumns - firstStrip + 1 : 0;
-    auto columnsWork = [&](int firstIndex, int lastIndex) {
-        if (!range.any)
-            return;
-        const int first = std::max(x0, (firstStrip + firstIndex) * stripColumns);
-        const int last = std::min(x1 + 1, (firstStrip + lastIndex) * stripColumns);
-        for (int e = ys; e <= ye; e += 8) {
-            int pairColumn = -2;
-            bool pairFlat = false;
-            int x = first;
+    int pairColumn = -2;
+    bool pairFlat = false;
+    int x = first;
 #if defined(QUELLMARK_LANES_AVX2)
-            // Sixteen columns at a time where AVX2 is at hand; the rest as below.
-            if (lanes::WideLanes()) {
-                for (; x + 16 <= last; x += 16) {
-                    short flags[16];
-                    bool any = false;
-                    for (int l = 0; l < 16; ++l) {
-                        if ((x + l) / 8 - 1 != pairColumn) {
-                            pairColumn = (x + l) / 8 - 1;
-                            pairFlat =
-                                FlatPair(context, pairColumn, e / 8 - 1, pairColumn, e / 8 - 2);
-                        }
-                        flags[l] = pairFlat ? -1 : 0;
-                        any = any || pairFlat;
-                    }
-                    if (any)
-                        DeblockColumns16(test, filter, stride, x, e, flags, range.limits);
+    if (lanes::WideLanes()) {
+        for (; x + 16 <= last; x += 16) {
+            short flags[16];
+            bool any = false;
+            for (int l = 0; l < 16; ++l) {
+                if ((x + l) / 8 - 1 != pairColumn) {
+                    pairColumn = (x + l) / 8 - 1;
+                    pairFlat = FlatPair(context, pairColumn, e / 8 - 1, pairColumn, e / 8 - 2);
                 }
+                flags[l] = pairFlat ? -1 : 0;
+                any = any || pairFlat;
             }
+            if (any)
+                DeblockColumns16(test, filter, stride, x, e, flags, range.limits);
+        }
+    }
 #endif
-            for (; x < last; x += kLanes) {
-                const int count = std::min(kLanes, last - x);
-                I16x8 active = {};
+    for (; x < last; x += kLanes) {
+        const int count = std::min(kLanes, last - x);
+        I16x8 active = {};
+        for (int l = 0; l < count; ++l) {
+            if ((x + l) / 8 - 1 != pairColumn) {
+                pairColumn = (x + l) / 8 - 1;
+                pairFlat = FlatPair(context, pairColumn, e / 8 - 1, pairColumn, e / 8 - 2);
+            }
+            active[l] = pairFlat ? -1 : 0;
+        }
+        if (!lanes::Any(active))
+            continue;
+        const unsigned char* t = test + (e - 8) * stride + x;
+        unsigned char* q = filter + (e - 8) * stride + x;
+        Tile a, f;
+        if (count == kLanes) {
+            for (int k = 0; k < 16; ++k) {
+                f[k] = lanes::Load8(t + k * stride);
+                a[k] = lanes::Load8(q + k * stride);
+            }
+        } else {
+            for (int k = 0; k < 16; ++k) {
+                f[k] = a[k] = I16x8{};
                 for (int l = 0; l < count; ++l) {
-                    if ((x + l) / 8 - 1 != pairColumn) {
-                        pairColumn = (x + l) / 8 - 1;
-                        pairFlat = FlatPair(context, pairColumn, e / 8 - 1, pairColumn, e / 8 - 2);
-                    }
-                    active[l] = pairFlat ? -1 : 0;
-                }
-                if (!lanes::Any(active))
-                    continue;
-                const unsigned char* t = test + (e - 8) * stride + x;
-                unsigned char* q = filter + (e - 8) * stride + x;
-                Tile a, f;
-                if (count == kLanes) {
-                    for (int k = 0; k < 16; ++k) {
-                        f[k] = lanes::Load8(t + k * stride);
-                        a[k] = lanes::Load8(q + k * stride);
-                    }
-                } else {
-                    for (int k = 0; k < 16; ++k) {
-                        f[k] = a[k] = I16x8{};
-                        for (int l = 0; l < count; ++l) {
-                            f[k][l] = t[k * stride + l];
-                            a[k][l] = q[k * stride + l];
-                        }
-                    }
-                }
-                // Lines no filter touched come back unchanged, so whole rows of eight can be
-                // stored: the second pass reads and writes the same plane.
-                FilterLines(a, f, active, range.limits);
-                for (int k = 4; k <= 11; ++k) {
-                    if (count == kLanes) {
-                        lanes::Store8(q + k * stride, a[k]);
-                    } else {
-                        for (int l = 0; l < count; ++l)
-                            q[k * stride + l] = static_cast<unsigned char>(a[k][l]);
-                    }
+                    f[k][l] = t[k * stride + l];
+                    a[k][l] = q[k * stride + l];
                 }
             }
         }
+        // Lines no filter touched come back unchanged, so whole rows of eight can be
+        // stored: the second pass reads and writes the same plane.
+        FilterLines(a, f, active, range.limits);
+        for (int k = 4; k <= 11; ++k) {
+            if (count == kLanes) {
+                lanes::Store8(q + k * stride, a[k]);
+            } else {
+                for (int l = 0; l < count; ++l)
+                    q[k * stride + l] = static_cast<unsigned char>(a[k][l]);
+            }
+        }
+    }
+}
+
+// Both passes, strip by strip. Pass 1 edge e reads the test plane and writes columns
+// e - 4 .. e + 3 of the filter plane; pass 2 reads and writes its own columns of the filter
+// plane (and reads the test plane). So strips whose borders lie at columns 8k + 4 share
+// nothing, and each can run both passes on its own columns. Within a strip the passes go
+// down together: before edge row e, pass 1 has done every row up to e + 7, which is all
+// pass 2 reads of it there, so the values are those of pass 1 over the whole plane
+// followed by pass 2; and pass 2 reads rows pass 1 has just written, still in the cache.
+// One strip per thread. Progress: one step per edge column and one per edge row, spread
+// over the strips.
+void DeblockStrips(const StageContext& context, const EdgeRange& range, const unsigned char* test,
+                   unsigned char* filter) {
+    const int edgeColumns = range.xe >= range.xs ? (range.xe - range.xs) / 8 + 1 : 0;
+    const int edgeRows = range.ye >= range.ys ? (range.ye - range.ys) / 8 + 1 : 0;
+    const int steps = edgeColumns + edgeRows;
+    // The columns either pass touches: pass 1 edges' e - 4 .. e + 3, pass 2's x0 .. x1.
+    const int lo = std::min(range.xs - 4, range.x0);
+    const int hi = std::max(range.xe + 4, range.x1 + 1);
+    const int threads = context.Team != nullptr ? context.Team->Size() : 1;
+    const int strips = range.any && hi > lo ? threads : 0;
+    auto border = [&](int k) {
+        if (k <= 0)
+            return lo;
+        if (k >= strips)
+            return hi;
+        const int at = lo + static_cast<int>(static_cast<long long>(hi - lo) * k / strips);
+        return std::clamp((at - 4) / 8 * 8 + 4, lo, hi);
+    };
+    auto work = [&](int firstStrip, int lastStrip) {
+        for (int k = firstStrip; k < lastStrip; ++k) {
+            const int cLo = border(k), cHi = border(k + 1);
+            if (cLo >= cHi)
+                continue;
+            // Pass 1 edges with e - 4 in cLo .. cHi - 1, pass 2 columns in cLo .. cHi - 1.
+            const int eBegin = std::max(range.xs, (cLo + 4 + 7) / 8 * 8);
+            const int eEnd = std::min(range.xe, (cHi - 1 + 4) / 8 * 8);
+            const int first = std::max(range.x0, cLo), last = std::min(range.x1 + 1, cHi);
+            int done = range.y0; // pass 1 has done rows y0 .. done - 1
+            auto rowsUpTo = [&](int row) {
+                while (done <= row) {
+                    const int end = std::min(done + 32, range.y1 + 1);
+                    if (eBegin <= eEnd)
+                        RowsPass(context, range, test, filter, done, end, eBegin, eEnd);
+                    done = end;
+                }
+            };
+            for (int e = range.ys; e <= range.ye; e += 8) {
+                rowsUpTo(std::min(e + 7, range.y1));
+                if (first < last)
+                    ColumnsPass(context, range, test, filter, e, first, last);
+            }
+            rowsUpTo(range.y1);
+        }
     };
     if (strips > 0) {
-        ForEachBand(context.Team, strips, 1, columnsWork, [&](int first, int last) {
+        ForEachBand(context.Team, strips, 1, work, [&](int first, int last) {
             ReportSteps(context,
-                        StepsBefore(last, strips, edgeRows) - StepsBefore(first, strips, edgeRows));
+                        StepsBefore(last, strips, steps) - StepsBefore(first, strips, steps));
         });
     } else {
-        ReportSteps(context, edgeRows);
+        ReportSteps(context, steps);
     }
 }
 
@@ -495,9 +506,7 @@ void DeblockColumns(const StageContext& context, const EdgeRange& range, const u
 
 void DeblockEdges(const StageContext& context, double strength, const unsigned char* test,
                   unsigned char* filter, int x0, int y0, int x1, int y1) {
-    const EdgeRange range = RangeFor(context, strength, x0, y0, x1, y1);
-    DeblockRows(context, range, test, filter);
-    DeblockColumns(context, range, test, filter);
+    DeblockStrips(context, RangeFor(context, strength, x0, y0, x1, y1), test, filter);
 }
 
 } // namespace JPEG

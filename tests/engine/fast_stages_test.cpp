@@ -83,7 +83,7 @@ struct Rect {
 };
 
 // Padded rectangles as a run hands them to the stages: the whole picture, and squares at
-// the corners and edges snapped to the block grid.
+// the corners and edges snapped to the block grid; and two that are not snapped.
 std::vector<Rect> StageRects(int W, int H) {
     const int w = W - 16, h = H - 16;
     auto snap = [&](int x0, int y0, int x1, int y1) {
@@ -93,8 +93,15 @@ std::vector<Rect> StageRects(int W, int H) {
         y1 = std::min((y1 + 8 + 7) / 8 * 8, H - 8);
         return Rect{x0, y0, x1, y1};
     };
-    return {snap(0, 0, w, h), snap(-50, -50, 9, 9), snap(w - 9, h - 9, w + 50, h + 50),
-            snap(w - 9, -50, w + 50, 12), snap(3, h / 2, 20, h / 2 + 16)};
+    // And two not snapped (the stages take any rectangle): the whole picture less a few
+    // pixels on each side, and a small one inside.
+    return {snap(0, 0, w, h),
+            snap(-50, -50, 9, 9),
+            snap(w - 9, h - 9, w + 50, h + 50),
+            snap(w - 9, -50, w + 50, 12),
+            snap(3, h / 2, 20, h / 2 + 16),
+            Rect{11, 13, W - 11, H - 13},
+            Rect{21, 19, std::min(45, W - 8), std::min(37, H - 8)}};
 }
 
 struct Outcome {
