@@ -390,7 +390,7 @@ void ProjectBand(const Job& job, int row0, int row1, BandScratch& scratch) {
         stats.meanI = values;
         stats.denominator = values + samples;
         fitWork = values + 2 * samples;
-        float* kept = fitWork + 4 * samples + planes.width / xGroup;
+        float* kept = fitWork + 2 * samples + planes.width / xGroup;
         for (ChromaFit& fit : fits) {
             fit.lowI = kept;
             fit.lowP = kept + samples;

@@ -115,26 +115,26 @@ struct ChromaFit {
 std::size_t GuidedFloats(int width, int height, int xGroup, int yGroup) {
     const std::size_t lw = static_cast<std::size_t>(width / xGroup);
     const std::size_t n = lw * static_cast<std::size_t>(height / yGroup);
-    return 2 * n + 4 * n + lw + 2 * (4 * n + 5 * static_cast<std::size_t>(width));
+    return 2 * n + 2 * n + lw + 2 * (4 * n + 5 * static_cast<std::size_t>(width));
 }
 std::size_t GuidedInts(int width) {
     return 2 * 2 * static_cast<std::size_t>(width);
 }
 
 // Makes the fit from fit.lowI and fit.lowP (the statistics of the guide too, when not made
-// for these groups). work: 4 n + lw floats, n the chroma's samples.
+// for these groups). work: 2 n + lw floats, n the chroma's samples.
 template <int XG, int YG>
 void Fit(int width, int height, int r, float epsilon, GuideStatistics& stats, float* work,
          ChromaFit& fit) {
     const int lw = width / XG, lh = height / YG;
     const std::size_t n = static_cast<std::size_t>(lw) * lh;
     const float* lowI = fit.lowI;
-    const float* lowP = fit.lowP;
+    // fit.lowP is not read again after its products with the guide, which take its place,
+    // and then the slopes a take theirs.
+    float* lowP = fit.lowP;
     float* meanP = work;
-    float* a = meanP + n;
-    float* b = a + n;
-    float* product = b + n;
-    float* column = product + n;
+    float* b = meanP + n;
+    float* column = b + n;
     const auto each = [n](auto lanes) {
         for (std::size_t i = 0; i < n; i += 8)
             lanes(i);
@@ -143,9 +143,9 @@ void Fit(int width, int height, int r, float epsilon, GuideStatistics& stats, fl
         BoxMean(lowI, stats.meanI, column, lw, lh, r);
         each([&](std::size_t i) {
             const F8 v = Load(lowI + i);
-            Store(product + i, v * v);
+            Store(b + i, v * v);
         });
-        BoxMean(product, stats.denominator, column, lw, lh, r); // mean of I^2
+        BoxMean(b, stats.denominator, column, lw, lh, r); // mean of I^2
         each([&](std::size_t i) {
             const F8 m = Load(stats.meanI + i);
             const F8 variance = Load(stats.denominator + i) - m * m;
@@ -156,16 +156,16 @@ void Fit(int width, int height, int r, float epsilon, GuideStatistics& stats, fl
     }
     const float* meanI = stats.meanI;
     BoxMean(lowP, meanP, column, lw, lh, r);
-    each([&](std::size_t i) { Store(product + i, Load(lowI + i) * Load(lowP + i)); });
-    BoxMean(product, b, column, lw, lh, r); // mean of I p
+    each([&](std::size_t i) { Store(lowP + i, Load(lowI + i) * Load(lowP + i)); });
+    BoxMean(lowP, b, column, lw, lh, r); // mean of I p
     each([&](std::size_t i) {
         const F8 mI = Load(meanI + i), mP = Load(meanP + i);
         const F8 covariance = Load(b + i) - mI * mP;
         const F8 slope = covariance / Load(stats.denominator + i);
-        Store(a + i, slope);
+        Store(lowP + i, slope);
         Store(b + i, mP - slope * mI);
     });
-    BoxMean(a, fit.meanA, column, lw, lh, r);
+    BoxMean(lowP, fit.meanA, column, lw, lh, r);
     BoxMean(b, fit.meanB, column, lw, lh, r);
     // Pixel x lies at (x + 1/2) / XG - 1/2 in samples: between two sample centres, with
     // weights fixed by its place in its group; beyond the first and last centres, the edge

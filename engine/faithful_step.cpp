@@ -36,10 +36,12 @@ using faithful::Job;
 // threads' float planes of a 12-megapixel picture stay near a byte a pixel.
 constexpr int kBandMcuRows = 8;
 
-// What the threads' band buffers may take together, per pixel of the picture: while the
-// step runs the caller holds the picture and the file's coefficients (about 6 bytes a
-// pixel), so with this the whole stays near 12 bytes a pixel.
-constexpr std::size_t kScratchBytesPerPixel = 6;
+// What the threads' band buffers may take together, per pixel of the picture. While the
+// step runs the command line holds the picture, the file's coefficients, the copies of the
+// lines near band boundaries and what its allocator keeps: measured on a 12-megapixel photo,
+// 4 keeps the whole within the repair's own peak (12.4 bytes a pixel), and each further
+// byte a pixel raises it by about one.
+constexpr std::size_t kScratchBytesPerPixel = 4;
 // Small pictures may use this much whatever their size, so that they keep their threads.
 constexpr std::size_t kScratchFloorBytes = std::size_t{16} << 20;
 
@@ -95,11 +97,8 @@ bool ApplyFaithfulStepWith(rastra::Image& picture, const FileCoefficients& file,
                 copied.push_back(y);
     }
     std::unique_ptr<unsigned char[]> copies(new unsigned char[stride * copied.size() + 1]);
-    for (std::size_t i = 0; i < copied.size(); ++i) {
-        unsigned char* copy = copies.get() + stride * i;
-        std::memcpy(copy, picture.LineFromTop(copied[i]), stride);
-        lines[static_cast<std::size_t>(copied[i])] = copy;
-    }
+    for (std::size_t i = 0; i < copied.size(); ++i)
+        lines[static_cast<std::size_t>(copied[i])] = copies.get() + stride * i;
     Job job{lines.data(),
             &picture,
             &file,
@@ -138,6 +137,12 @@ bool ApplyFaithfulStepWith(rastra::Image& picture, const FileCoefficients& file,
     std::unique_ptr<ThreadTeam> team;
     if (count > 1 && bands > 1)
         team = std::make_unique<ThreadTeam>(std::min(count, bands));
+    // The copies, shared out among the threads (before any band writes).
+    ForEachBand(team.get(), static_cast<int>(copied.size()), 32, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            std::memcpy(copies.get() + stride * static_cast<std::size_t>(i),
+                        picture.LineFromTop(copied[static_cast<std::size_t>(i)]), stride);
+    });
     // One set of buffers per thread at most: a task takes a free one.
     std::vector<BandScratch> scratch(team ? team->Size() : 1);
     std::vector<char> busy(scratch.size(), 0);
