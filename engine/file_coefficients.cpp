@@ -8,6 +8,8 @@
 
 #include <jpeglib.h>
 
+#include "engine/plane_memory.h"
+
 namespace JPEG {
 
 void ComponentCoefficients::Block(int column, int row, std::int16_t out[64]) const {
@@ -56,6 +58,8 @@ void ComponentCoefficients::AppendRow(const std::int16_t (*blocks)[64], int coun
 void ComponentCoefficients::Reserve(std::size_t blocks) {
     m_vWideIndex.reserve(blocks);
     m_vNarrow.reserve(blocks * 64);
+    // The byte store of a photo's luminance is a dozen megabytes written once, row by row.
+    AdviseHugePages(m_vNarrow.data(), m_vNarrow.capacity());
 }
 
 void FileCoefficients::Clear() {
