@@ -11,6 +11,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include <jpeglib.h>
@@ -116,6 +117,8 @@ bool DJpegMetrics::ReadJpegStream(std::FILE* stream) {
 
 bool DJpegMetrics::ReadJpegFile(const std::string& fileName, const rastra::PictureBudget& budget,
                                 rastra::ReadProblem* problem, FileCoefficients* keep) {
+    // Made first, so that it outlives the stream.
+    const std::unique_ptr<char[]> buffer(new char[rastra::kJpegReadBuffer]);
     std::FILE* stream = std::fopen(fileName.c_str(), "rb");
     if (stream == nullptr) {
         if (problem != nullptr) {
@@ -125,6 +128,7 @@ bool DJpegMetrics::ReadJpegFile(const std::string& fileName, const rastra::Pictu
         }
         return false;
     }
+    std::setvbuf(stream, buffer.get(), _IOFBF, rastra::kJpegReadBuffer);
     const bool result = ReadJpegStream(stream, budget, problem, keep);
     std::fclose(stream);
     return result;

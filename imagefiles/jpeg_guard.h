@@ -6,6 +6,7 @@
 #pragma once
 
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 
 #include <jpeglib.h>
@@ -59,6 +60,10 @@ private:
     int m_DamageCode = -1;
     char m_DamageText[JMSG_LENGTH_MAX] = {};
 };
+
+// The stdio buffer of a JPEG file read through libjpeg's stdio source, which asks for 4 KB
+// at a time: a photo's file in a few dozen reads of the system instead of a thousand.
+inline constexpr std::size_t kJpegReadBuffer = 256 * 1024;
 
 // Counts the scans (SOS markers) of the JPEG stream from its current position: segments
 // are skipped by their lengths and entropy-coded data byte by byte, so a thumbnail inside

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <jpeglib.h>
@@ -128,6 +129,8 @@ bool Decode(const std::string& name, Image& image, bool captureApp1, ByteBuffer&
             std::uint64_t maxPictureBytes, const PictureBudget& budget, ReadProblem& problem,
             PictureMetadata* metadata, DecodeWatcher* watcher) {
     problem = ReadProblem();
+    // Made first, so that it outlives the stream (closed by the guard below).
+    const std::unique_ptr<char[]> buffer(new char[kJpegReadBuffer]);
     std::FILE* stream = std::fopen(name.c_str(), "rb");
     struct stat info {};
     if (stream != nullptr && fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -140,6 +143,7 @@ bool Decode(const std::string& name, Image& image, bool captureApp1, ByteBuffer&
         problem.Detail = std::strerror(errno);
         return false;
     }
+    std::setvbuf(stream, buffer.get(), _IOFBF, kJpegReadBuffer);
     JpegReadGuard guard(budget);
     jpeg_decompress_struct cinfo{};
     guard.Attach(cinfo);
