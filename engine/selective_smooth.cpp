@@ -50,31 +50,60 @@ QUELLMARK_AVX2 inline __m256i Load16(const unsigned char* p) {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-// BlendOf(c, sum / count) for eight lanes of 32 bits, as SmoothRun forms it.
-QUELLMARK_AVX2 inline __m256i Blend8(__m128i sum, __m128i count, __m128i centre) {
-    const __m256 s = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(sum));
-    const __m256 n = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(count));
-    const __m256i q = _mm256_cvttps_epi32(_mm256_div_ps(s, n));
-    const __m256i x = _mm256_add_epi32(_mm256_cvtepi16_epi32(centre), _mm256_add_epi32(q, q));
-    return _mm256_cvttps_epi32(_mm256_mul_ps(
-        _mm256_add_ps(_mm256_cvtepi32_ps(x), _mm256_set1_ps(1.5f)), _mm256_set1_ps(1.0f / 3)));
+// sum / count and the blend in 16-bit integers. With t > 0 the centre is always near, so
+// count = 9 + 4 n for n = 1..9 near values and sum <= 45 x 255. For such a count,
+// sum / count = (sum x M) >> 19 with M = ceil(2^19 / count) (the error sum x (M count - 2^19)
+// stays below 2^19); and for x + 1 <= 766, (x + 1) / 3 = ((x + 1) x 21846) >> 16. Both are
+// checked here for every value they are used on.
+constexpr int kLargestSum = 45 * 255;
+constexpr std::uint16_t QuotientFactor(int n) {
+    return static_cast<std::uint16_t>(((1u << 19) + static_cast<unsigned>(8 + 4 * n)) /
+                                      static_cast<unsigned>(9 + 4 * n));
 }
+constexpr bool QuotientsHold() {
+    for (int n = 1; n <= 9; ++n) {
+        for (int sum = 0; sum <= kLargestSum; ++sum) {
+            if ((static_cast<unsigned>(sum) * QuotientFactor(n)) >> 19 !=
+                static_cast<unsigned>(sum / (9 + 4 * n)))
+                return false;
+        }
+    }
+    for (int x = 1; x <= 766; ++x) {
+        if ((static_cast<unsigned>(x) * 21846u) >> 16 != static_cast<unsigned>(x / 3))
+            return false;
+    }
+    return true;
+}
+static_assert(QuotientsHold());
 
-// SmoothRun sixteen pixels at a time: the same integer sums and the same float quotient and
-// blend per lane. Returns where it stopped (fewer than 16 pixels before end).
+// SmoothRun sixteen pixels at a time, for t > 0: the same integer sums and quotients.
+// Returns where it stopped (fewer than 16 pixels before end).
 QUELLMARK_AVX2 int SmoothRunAvx2(const unsigned char* in, unsigned char* out, int t, long long W,
                                  int begin, int end) {
     const __m256i threshold = _mm256_set1_epi16(static_cast<short>(t));
-    const __m256i four = _mm256_set1_epi16(4), nine = _mm256_set1_epi16(9);
+    const __m256i one = _mm256_set1_epi16(1);
+    // The factor for n near values, its low and high bytes looked up by n (1..9) in each
+    // half of the register.
+    alignas(16) unsigned char lowBytes[16] = {}, highBytes[16] = {};
+    for (int n = 1; n <= 9; ++n) {
+        lowBytes[n] = static_cast<unsigned char>(QuotientFactor(n) & 255);
+        highBytes[n] = static_cast<unsigned char>(QuotientFactor(n) >> 8);
+    }
+    const __m256i lowTable =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lowBytes)));
+    const __m256i highTable =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(highBytes)));
+    const __m256i lowByte = _mm256_set1_epi16(0x00FF), highByte = _mm256_set1_epi16(-256);
+    const __m256i third = _mm256_set1_epi16(21846);
     int px = begin;
     for (; px + 16 <= end; px += 16) {
         const unsigned char* p = in + px;
         const __m256i c = Load16(p);
         const __m256i low = _mm256_sub_epi16(c, threshold), high = _mm256_add_epi16(c, threshold);
-        const __m256i v[9] = {
-            Load16(p - W - 1), Load16(p - W),     Load16(p - W + 1), Load16(p - 1),    c,
-            Load16(p + 1),     Load16(p + W - 1), Load16(p + W),     Load16(p + W + 1)};
-        __m256i all = _mm256_setzero_si256(), near = all, nearSum = all;
+        const __m256i v[8] = {Load16(p - W - 1), Load16(p - W),    Load16(p - W + 1),
+                              Load16(p - 1),     Load16(p + 1),    Load16(p + W - 1),
+                              Load16(p + W),     Load16(p + W + 1)};
+        __m256i all = c, near = one, nearSum = c; // the centre, always near
         for (const __m256i& value : v) {
             const __m256i isNear =
                 _mm256_and_si256(_mm256_cmpgt_epi16(value, low), _mm256_cmpgt_epi16(high, value));
@@ -82,19 +111,18 @@ QUELLMARK_AVX2 int SmoothRunAvx2(const unsigned char* in, unsigned char* out, in
             near = _mm256_sub_epi16(near, isNear);
             nearSum = _mm256_add_epi16(nearSum, _mm256_and_si256(isNear, value));
         }
-        const __m256i sum = _mm256_add_epi16(all, _mm256_mullo_epi16(four, nearSum));
-        const __m256i count = _mm256_add_epi16(nine, _mm256_mullo_epi16(four, near));
-        const __m256i first = Blend8(_mm256_castsi256_si128(sum), _mm256_castsi256_si128(count),
-                                     _mm256_castsi256_si128(c));
-        const __m256i second =
-            Blend8(_mm256_extracti128_si256(sum, 1), _mm256_extracti128_si256(count, 1),
-                   _mm256_extracti128_si256(c, 1));
-        // Packing works within each 128-bit half: pixels 0-3, 8-11 | 4-7, 12-15, put back
-        // in order before the bytes are packed.
-        const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(first, second), 0xD8);
+        const __m256i sum = _mm256_add_epi16(all, _mm256_slli_epi16(nearSum, 2));
+        // near in both bytes of its lane picks the factor's bytes.
+        const __m256i index = _mm256_or_si256(near, _mm256_slli_epi16(near, 8));
+        const __m256i factor =
+            _mm256_or_si256(_mm256_and_si256(_mm256_shuffle_epi8(lowTable, index), lowByte),
+                            _mm256_and_si256(_mm256_shuffle_epi8(highTable, index), highByte));
+        const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(sum, factor), 3);
+        const __m256i x1 = _mm256_add_epi16(_mm256_add_epi16(c, _mm256_add_epi16(q, q)), one);
+        const __m256i blend = _mm256_mulhi_epu16(x1, third);
         _mm_storeu_si128(
             reinterpret_cast<__m128i*>(out + px),
-            _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
+            _mm_packus_epi16(_mm256_castsi256_si128(blend), _mm256_extracti128_si256(blend, 1)));
     }
     return px;
 }
