@@ -139,12 +139,12 @@ std::size_t BandScratchBytes(const FileCoefficients& file, const Job& job, int m
     return sizeof(float) * floats + sizeof(int) * ints;
 }
 
-void ProjectBand(const Job& job, int row0, int row1, BandScratch& scratch) {
+void ProjectBand(const Job& job, int row0, int row1, BandScratch& scratch, bool handOn) {
 #ifdef QUELLMARK_FAITHFUL_AVX2
     if (!job.portable && HasAvx2())
-        return avx2::ProjectBand(job, row0, row1, scratch);
+        return avx2::ProjectBand(job, row0, row1, scratch, handOn);
 #endif
-    portable::ProjectBand(job, row0, row1, scratch);
+    portable::ProjectBand(job, row0, row1, scratch, handOn);
 }
 
 } // namespace JPEG::faithful

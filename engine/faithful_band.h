@@ -54,13 +54,20 @@ struct Job {
 struct BandScratch {
     Scratch<float> planes, work;
     Scratch<int> indices;
+    // The rows a band shares with the next band of the same thread (their luma projected,
+    // their samples at the chroma's resolution), handed on so that they are made once.
+    Scratch<float> carry;
+    int carriedFrom = kNoRows; // the file's MCU row the carried rows start at
+    int carriedWidth = 0;
+    static constexpr int kNoRows = -(1 << 30);
 };
 
 // About what one thread's BandScratch grows to for a band of the given MCU rows.
 std::size_t BandScratchBytes(const FileCoefficients& file, const Job& job, int mcuRows);
 
-// Projects MCU rows row0 .. row1-1 and writes them back to the picture.
-void ProjectBand(const Job& job, int row0, int row1, BandScratch& scratch);
+// Projects MCU rows row0 .. row1-1 and writes them back to the picture. handOn: the same
+// scratch takes the band from row1 on next, and may be handed the rows the two share.
+void ProjectBand(const Job& job, int row0, int row1, BandScratch& scratch, bool handOn);
 
 // ApplyFaithfulStepRect, with portable: the kernels without the wider vectors of the
 // processor (the same bytes), so that tests can run both.

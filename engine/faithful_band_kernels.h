@@ -349,7 +349,7 @@ void ProjectComponent(const Job& job, const ComponentCoefficients& c, BandPlanes
 // blocks are disjoint, so the order gives the same bytes. Between the two the chroma fits
 // are made over the whole band, from samples taken as the rows were read; where the fits
 // replace the chroma whole (or there are none), the chroma planes hold one MCU row.
-void ProjectBand(const Job& job, int row0, int row1, BandScratch& scratch) {
+void ProjectBand(const Job& job, int row0, int row1, BandScratch& scratch, bool handOn) {
     const FileCoefficients& file = *job.file;
     BandPlanes planes;
     const bool guided = file.Components() == 3 && job.guidedRadius > 0;
@@ -421,7 +421,48 @@ void ProjectBand(const Job& job, int row0, int row1, BandScratch& scratch) {
         }
         WriteBand(job, planes, row, row + 1);
     };
-    for (int row = row0 - margin; row < row1 + margin; ++row) {
+    // A band's first 2 x margin MCU rows are the last of the band before it: when the same
+    // thread made that one, its luma and samples are copied instead of made again (the same
+    // values). Only where the chroma planes hold an MCU row: their samples are all a band
+    // keeps of them.
+    const bool carries = guided && byMcuRow && margin > 0;
+    const int carried = 2 * margin; // MCU rows
+    const auto lowFloats = [&](int i, int rows) {
+        const ComponentCoefficients& c = file.Component(i);
+        return static_cast<std::size_t>(rows) * (mcuHeight / c.YGroup) *
+               static_cast<std::size_t>(planes.width / c.XGroup);
+    };
+    // Copies the carried rows, which start at MCU row `at` of the planes, to (out) or from
+    // the carry.
+    const auto carry = [&](int at, bool out) {
+        const std::size_t lumaFloats =
+            static_cast<std::size_t>(carried) * mcuHeight * static_cast<std::size_t>(planes.width);
+        std::size_t floats = lumaFloats;
+        for (int i = 1; i < 3; ++i)
+            floats += (i == 2 && sameGroups ? 1 : 2) * lowFloats(i, carried);
+        float* kept = scratch.carry.Get(floats);
+        const auto move = [&](float* plane, std::size_t offset, std::size_t count) {
+            if (out)
+                std::memcpy(kept, plane + offset, sizeof(float) * count);
+            else
+                std::memcpy(plane + offset, kept, sizeof(float) * count);
+            kept += count;
+        };
+        move(planes.Row(0, 0), static_cast<std::size_t>(at) * mcuHeight * planes.width, lumaFloats);
+        for (int i = 1; i < 3; ++i) {
+            const std::size_t offset = lowFloats(i, at), count = lowFloats(i, carried);
+            if (i == 1 || !sameGroups)
+                move(fits[i - 1].lowI, offset, count);
+            move(fits[i - 1].lowP, offset, count);
+        }
+    };
+    int firstRead = row0 - margin;
+    if (carries && scratch.carriedFrom == row0 - margin && scratch.carriedWidth == planes.width) {
+        carry(0, false);
+        firstRead += carried;
+    }
+    scratch.carriedFrom = BandScratch::kNoRows;
+    for (int row = firstRead; row < row1 + margin; ++row) {
         const int j = (row - planes.firstMcuRow) * mcuHeight;
         if (byMcuRow)
             planes.chromaTop = j;
@@ -436,6 +477,11 @@ void ProjectBand(const Job& job, int row0, int row1, BandScratch& scratch) {
     }
     if (!guided)
         return;
+    if (carries && handOn) {
+        carry(row1 - row0, true);
+        scratch.carriedFrom = row1 - margin;
+        scratch.carriedWidth = planes.width;
+    }
     for (int i = 1; i < 3; ++i)
         Fit(file.Component(i), planes.width, planes.height, job.guidedRadius, job.guidedEpsilon,
             stats, fitWork, fits[i - 1]);

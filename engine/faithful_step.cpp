@@ -147,7 +147,10 @@ bool ApplyFaithfulStepWith(rastra::Image& picture, const FileCoefficients& file,
     std::vector<BandScratch> scratch(team ? team->Size() : 1);
     std::vector<char> busy(scratch.size(), 0);
     std::mutex lock;
-    ForEachBand(team.get(), bands, 1, [&](int begin, int end) {
+    // A task takes a run of bands, so that each band but its first is handed the rows it
+    // shares with the one before; two runs a thread, for the balance.
+    const int run = std::max(1, bands / (4 * (team ? team->Size() : 1)));
+    ForEachBand(team.get(), bands, run, [&](int begin, int end) {
         std::size_t mine = 0;
         {
             std::lock_guard<std::mutex> hold(lock);
@@ -157,7 +160,8 @@ bool ApplyFaithfulStepWith(rastra::Image& picture, const FileCoefficients& file,
         }
         for (int band = begin; band < end; ++band) {
             const int first = row0 + band * kBandMcuRows;
-            ProjectBand(job, first, std::min(row1, first + kBandMcuRows), scratch[mine]);
+            ProjectBand(job, first, std::min(row1, first + kBandMcuRows), scratch[mine],
+                        band + 1 < end);
         }
         std::lock_guard<std::mutex> hold(lock);
         busy[mine] = 0;
