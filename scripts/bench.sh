@@ -11,7 +11,8 @@
 # repair is the desktop's default positions without the faithful step (--no-faithful).
 # Then the same repair, the median filter and a resize on a real photo
 # (data/photos/dandelions_q30.jpg, see PROVENANCE.md there), the fastest of several runs
-# taken in turn, the repair of that photo with --threads 8 on eight processors against
+# taken in turn, the parts of opening it (decode, statistics, conversion) and the open, the
+# repair of that photo with --threads 8 on eight processors against
 # --threads 1 on one (BENCH_WIDE_CPUS picks the eight, default: the first eight this process
 # may run on; skipped with fewer), and the picture tools alone on one, two and eight threads.
 set -euo pipefail
@@ -180,6 +181,11 @@ if [ -x /usr/bin/time ]; then
     echo "$(printf '%-37s' "$label")$((kib * 1024)) bytes = $(ratio $((kib * 1024)) $((4000 * 2988))) bytes per pixel  (target <= 11 without the faithful step; the median adds <= 3)"
   done
 fi
+
+# The parts of opening the photo, each alone (median of 7 inside the tool), and the open
+# itself, which converts the lines while they decode and reads the statistics beside them.
+echo "opening the real photo, pinned to $BENCH_CPUS, 2 threads (ms, median of 7):"
+echo "  $("${pin[@]}" "$bin/quellmark-load-timing" "$real" 2 | tr '\n' ' ')"
 
 # One picture on eight threads and eight processors against one thread on one processor:
 # what the serial parts (process start, the decode, the file's writing) leave of eight-fold.
