@@ -117,7 +117,8 @@ QUELLMARK_AVX2 inline __m256i WeakSum(__m256i left, __m256i centre, __m256i righ
     return _mm256_srai_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(4)), 3);
 }
 
-// FilterLines on sixteen lines: the same integer steps, lane for lane.
+// FilterLines on sixteen lines: the same integer steps, lane for lane. Every read of f comes
+// before the first write to a, so f may be a itself.
 QUELLMARK_AVX2 __m256i FilterLines16(__m256i a[16], const __m256i f[16], __m256i active,
                                      const Limits& limits) {
     const __m256i flatLimit = _mm256_set1_epi16(limits.flat[0]);
@@ -194,15 +195,15 @@ QUELLMARK_AVX2 void DeblockRows16(const unsigned char* test, unsigned char* filt
         d[2 * i] = _mm256_unpacklo_epi32(c[i], c[i + 4]);
         d[2 * i + 1] = _mm256_unpackhi_epi32(c[i], c[i + 4]);
     }
-    __m256i a[16], original[16];
+    __m256i a[16];
     for (int j = 0; j < 8; ++j) {
         const __m256i s = _mm256_permute4x64_epi64(d[j], 0xD8);
-        original[2 * j] = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(s));
-        original[2 * j + 1] = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(s, 1));
+        a[2 * j] = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(s));
+        a[2 * j + 1] = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(s, 1));
     }
-    for (int k = 0; k < 16; ++k)
-        a[k] = original[k];
-    const int ok = _mm256_movemask_epi8(FilterLines16(a, original, active, limits));
+    // Flatness is judged on the same samples: FilterLines16 reads all of f before it
+    // writes to a.
+    const int ok = _mm256_movemask_epi8(FilterLines16(a, a, active, limits));
     if (ok == 0)
         return;
     // Samples 4..11 back to bytes, line-major: g[j] holds lines 2j and 2j + 1.
