@@ -4,6 +4,7 @@
 #include "ui/main_form.h"
 
 #include "engine/faithful_step.h"
+#include "engine/flat_block_blur.h"
 #include "ui/image_form.h"
 #include "ui/settings_store.h"
 #include "ui/track_bar.h"
@@ -70,6 +71,13 @@ void TMainForm::AcSuggestExecute() {
 void TMainForm::MakePreviewFaithful(int x0, int y0, int x1, int y1) {
     if (!FaithfulOn() || TrgImgForm == nullptr || TrgImgForm->m_pBuffer == nullptr)
         return;
+    // As the whole repair does it, over the MCUs the step will project.
+    if (const int radius = JPEG::FlatBlockBlurRadius(m_Coefficients);
+        radius > 0 && m_Coefficients.Components() > 0) {
+        const int mw = m_Coefficients.McuWidth(), mh = m_Coefficients.McuHeight();
+        JPEG::BlurFlatBlocksRect(*TrgImgForm->m_pBuffer, m_Coefficients, radius, x0 / mw * mw,
+                                 y0 / mh * mh, (x1 / mw + 1) * mw - 1, (y1 / mh + 1) * mh - 1);
+    }
     JPEG::ApplyFaithfulStepRect(*TrgImgForm->m_pBuffer, m_Coefficients, JPEG::FaithfulOptions{},
                                 m_Fixer.Threads(), x0, y0, x1, y1);
 }

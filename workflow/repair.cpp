@@ -2,6 +2,7 @@
 
 #include "engine/faithful_step.h"
 #include "engine/file_coefficients.h"
+#include "engine/flat_block_blur.h"
 #include "engine/gaussian_noise.h"
 #include "engine/jpeg_fixer.h"
 
@@ -85,6 +86,8 @@ Status MakeFaithful(const JPEG::FileCoefficients& coefficients, rastra::Image& r
                     int threads) {
     if (coefficients.Components() == 0)
         return Status{};
+    if (const int radius = JPEG::FlatBlockBlurRadius(coefficients); radius > 0)
+        JPEG::BlurFlatBlocks(result, coefficients, radius);
     return JPEG::ApplyFaithfulStep(result, coefficients, JPEG::FaithfulOptions{}, threads)
                ? Status{}
                : Fail(Reason::CannotRender);

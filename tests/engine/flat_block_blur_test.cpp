@@ -1,0 +1,193 @@
+#include "engine/flat_block_blur.h"
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/file_coefficients.h"
+#include "imaging/image.h"
+#include "reference/plain_flat_block_blur.h"
+
+namespace {
+
+using JPEG::ComponentCoefficients;
+using JPEG::FileCoefficients;
+
+std::unique_ptr<rastra::SimpleImage> Picture(int width, int height, int format) {
+    auto picture = std::make_unique<rastra::SimpleImage>();
+    picture->Create(width, height, format, rastra::st8, rastra::orTopDown);
+    return picture;
+}
+
+std::vector<unsigned char> Bytes(const rastra::Image& picture) {
+    std::vector<unsigned char> bytes;
+    for (int y = 0; y < picture.m_nHeight; ++y)
+        bytes.insert(bytes.end(), picture.LineFromTop(y),
+                     picture.LineFromTop(y) + 3 * picture.m_nWidth);
+    return bytes;
+}
+
+// A component over the picture with `group` pixels a sample each way; flat(bx, by) says
+// which blocks hold no AC coefficient (the others hold one at `ac`).
+template <typename Flat>
+ComponentCoefficients Component(int width, int height, int xGroup, int yGroup, Flat flat,
+                                int ac = 5) {
+    ComponentCoefficients c;
+    c.XGroup = xGroup;
+    c.YGroup = yGroup;
+    c.WidthInBlocks = ((width + xGroup - 1) / xGroup + 7) / 8;
+    c.HeightInBlocks = ((height + yGroup - 1) / yGroup + 7) / 8;
+    for (int k = 0; k < 64; ++k)
+        c.Quantisation[k] = 10;
+    for (int by = 0; by < c.HeightInBlocks; ++by)
+        for (int bx = 0; bx < c.WidthInBlocks; ++bx) {
+            std::int16_t block[64] = {};
+            block[0] = static_cast<std::int16_t>(bx - by);
+            if (!flat(bx, by))
+                block[ac] = -1;
+            c.Append(block);
+        }
+    return c;
+}
+
+// A grey row of alternating 100 and 101 in one flat block: with radius 1 each pixel takes
+// the mean of itself and its neighbours, rounded half up (the ends have two pixels).
+TEST(FlatBlockBlur, AFlatPixelTakesTheRoundedMeanOfItsWindow) {
+    auto picture = Picture(8, 1, rastra::ifRGB);
+    for (int x = 0; x < 8; ++x)
+        for (int c = 0; c < 3; ++c)
+            picture->LineFromTop(0)[3 * x + c] = static_cast<unsigned char>(100 + x % 2);
+    FileCoefficients file;
+    ASSERT_TRUE(file.Set(8, 1, {Component(8, 1, 1, 1, [](int, int) { return true; })}));
+    ASSERT_TRUE(JPEG::BlurFlatBlocks(*picture, file, 1));
+    const int expected[8] = {101, 100, 101, 100, 101, 100, 101, 101};
+    for (int x = 0; x < 8; ++x)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(expected[x], picture->LineFromTop(0)[3 * x + c]) << x;
+}
+
+// A flat block beside one that holds an AC coefficient: the flat pixels' means leave the
+// other block's pixels out, and those stay as they are.
+TEST(FlatBlockBlur, OnlyFlatBlocksAreReadAndWritten) {
+    auto picture = Picture(16, 8, rastra::ifBGR);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            for (int c = 0; c < 3; ++c)
+                picture->LineFromTop(y)[3 * x + c] =
+                    static_cast<unsigned char>(x < 8 ? 100 + 2 * x + c : 200 + x);
+    const std::vector<unsigned char> before = Bytes(*picture);
+    FileCoefficients file;
+    ASSERT_TRUE(file.Set(16, 8, {Component(16, 8, 1, 1, [](int bx, int) { return bx == 0; })}));
+    ASSERT_TRUE(JPEG::BlurFlatBlocks(*picture, file, 2));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            for (int c = 0; c < 3; ++c) {
+                // Columns x - 2 .. x + 2 of the flat block: an even run of a ramp, whose
+                // mean is its middle column's value.
+                const int first = std::max(0, x - 2), last = std::min(7, x + 2);
+                const int expected = x < 8 ? 100 + (first + last) + c : 200 + x;
+                ASSERT_EQ(expected, picture->LineFromTop(y)[3 * x + c]) << x << "," << y;
+            }
+    EXPECT_NE(before, Bytes(*picture));
+}
+
+// Against the plain sums: sizes that are and are not multiples of the block, a luma of one
+// pixel a sample and of two (its blocks 16 wide), radii from one to beyond the picture,
+// either byte order, rectangles anywhere; outside a rectangle nothing changes.
+TEST(FlatBlockBlur, SameBytesAsThePlainSums) {
+    struct Case {
+        int width, height, xGroup, yGroup;
+    };
+    const Case cases[] = {
+        {37, 29, 1, 1}, {64, 40, 1, 1}, {5, 3, 1, 1}, {50, 33, 2, 1}, {41, 27, 2, 2}};
+    struct Rect {
+        int x0, y0, x1, y1;
+    };
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> pixel(0, 255), coin(0, 2);
+    for (const Case& c : cases)
+        for (int radius : {1, 3, 8, 100})
+            for (int format : {rastra::ifRGB, rastra::ifBGR}) {
+                auto source = Picture(c.width, c.height, format);
+                for (int y = 0; y < c.height; ++y)
+                    for (int x = 0; x < 3 * c.width; ++x)
+                        source->LineFromTop(y)[x] = static_cast<unsigned char>(pixel(random));
+                std::vector<int> flags;
+                for (int i = 0; i < 64; ++i)
+                    flags.push_back(i == 0 || coin(random) != 0); // the first block flat
+                FileCoefficients file;
+                ASSERT_TRUE(
+                    file.Set(c.width, c.height,
+                             {Component(c.width, c.height, c.xGroup, c.yGroup, [&](int bx, int by) {
+                                 return flags[(bx + 5 * by) % 64] != 0;
+                             })}));
+                const std::vector<unsigned char> before = Bytes(*source);
+                const Rect rects[] = {{0, 0, c.width - 1, c.height - 1},
+                                      {c.width / 3, c.height / 4, c.width / 2, c.height - 2},
+                                      {-5, 2, 3, 1000}};
+                for (const Rect& r : rects) {
+                    auto fast = Picture(c.width, c.height, format);
+                    auto plain = Picture(c.width, c.height, format);
+                    for (int y = 0; y < c.height; ++y) {
+                        std::copy_n(source->LineFromTop(y), 3 * c.width, fast->LineFromTop(y));
+                        std::copy_n(source->LineFromTop(y), 3 * c.width, plain->LineFromTop(y));
+                    }
+                    ASSERT_TRUE(reference::PlainBlurFlatBlocksRect(*plain, file, radius, r.x0, r.y0,
+                                                                   r.x1, r.y1));
+                    ASSERT_TRUE(
+                        JPEG::BlurFlatBlocksRect(*fast, file, radius, r.x0, r.y0, r.x1, r.y1));
+                    ASSERT_EQ(Bytes(*plain), Bytes(*fast))
+                        << c.width << "x" << c.height << " group " << c.xGroup << "x" << c.yGroup
+                        << " radius " << radius << " rectangle " << r.x0 << "," << r.y0 << " "
+                        << r.x1 << "," << r.y1;
+                    if (r.x0 == 0 && radius == 3) {
+                        EXPECT_NE(before, Bytes(*fast)) << c.width << "x" << c.height;
+                    }
+                }
+            }
+}
+
+TEST(FlatBlockBlur, RefusesAPictureThatIsNotTheFiles) {
+    FileCoefficients file;
+    ASSERT_TRUE(file.Set(16, 16, {Component(16, 16, 1, 1, [](int, int) { return true; })}));
+    auto other = Picture(17, 16, rastra::ifRGB);
+    EXPECT_FALSE(JPEG::BlurFlatBlocks(*other, file, 8));
+    auto picture = Picture(16, 16, rastra::ifRGB);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 48; ++x)
+            picture->LineFromTop(y)[x] = static_cast<unsigned char>(x * 5 + y);
+    const std::vector<unsigned char> before = Bytes(*picture);
+    EXPECT_FALSE(JPEG::BlurFlatBlocks(*picture, file, 0));
+    EXPECT_FALSE(JPEG::BlurFlatBlocks(*picture, FileCoefficients{}, 8));
+    EXPECT_EQ(before, Bytes(*picture));
+}
+
+// A grey file of one block whose luma table holds `low` at the five lowest frequencies
+// after DC.
+FileCoefficients FileWithTable(int low) {
+    ComponentCoefficients c = Component(8, 8, 1, 1, [](int, int) { return true; });
+    for (int k = 0; k < 64; ++k)
+        c.Quantisation[k] = 99;
+    for (int k : {1, 2, 8, 9, 16})
+        c.Quantisation[k] = static_cast<std::uint16_t>(low);
+    FileCoefficients file;
+    EXPECT_TRUE(file.Set(8, 8, {c}));
+    return file;
+}
+
+TEST(FlatBlockBlur, OnlyFineTablesAreSmoothed) {
+    struct Case {
+        int low, radius;
+    };
+    // The standard tables at quality 10 (59) and 20 (about 30): none; 25 and finer, as at
+    // quality 30 (about 20), 50 (12) and 75 (6): radius 8.
+    for (const Case c :
+         {Case{59, 0}, Case{30, 0}, Case{26, 0}, Case{25, 8}, Case{20, 8}, Case{12, 8}, Case{1, 8}})
+        EXPECT_EQ(c.radius, JPEG::FlatBlockBlurRadius(FileWithTable(c.low))) << c.low;
+    EXPECT_EQ(0, JPEG::FlatBlockBlurRadius(FileCoefficients{}));
+}
+
+} // namespace

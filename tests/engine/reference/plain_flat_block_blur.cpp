@@ -1,0 +1,49 @@
+#include "reference/plain_flat_block_blur.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "imaging/image.h"
+
+namespace reference {
+
+bool PlainBlurFlatBlocksRect(rastra::Image& picture, const JPEG::FileCoefficients& file, int radius,
+                             int x0, int y0, int x1, int y1) {
+    if (!picture.IsValid() || file.Components() == 0 || picture.m_nWidth != file.Width() ||
+        picture.m_nHeight != file.Height() || radius < 1)
+        return false;
+    const int w = picture.m_nWidth, h = picture.m_nHeight;
+    const JPEG::ComponentCoefficients& luma = file.Component(0);
+    auto flat = [&](int x, int y) {
+        std::int16_t block[64];
+        luma.Block(x / (8 * luma.XGroup), y / (8 * luma.YGroup), block);
+        for (int k = 1; k < 64; ++k)
+            if (block[k] != 0)
+                return false;
+        return true;
+    };
+    std::vector<unsigned char> copy;
+    for (int y = 0; y < h; ++y)
+        copy.insert(copy.end(), picture.LineFromTop(y), picture.LineFromTop(y) + 3 * w);
+    for (int y = std::max(y0, 0); y <= std::min(y1, h - 1); ++y)
+        for (int x = std::max(x0, 0); x <= std::min(x1, w - 1); ++x) {
+            if (!flat(x, y))
+                continue;
+            long long sum[3] = {0, 0, 0}, n = 0;
+            for (int v = y - radius; v <= y + radius; ++v)
+                for (int u = x - radius; u <= x + radius; ++u) {
+                    if (u < 0 || v < 0 || u >= w || v >= h || !flat(u, v))
+                        continue;
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += copy[(static_cast<std::size_t>(v) * w + u) * 3 + c];
+                    ++n;
+                }
+            for (int c = 0; c < 3; ++c)
+                picture.LineFromTop(y)[3 * x + c] =
+                    static_cast<unsigned char>((sum[c] + n / 2) / n);
+        }
+    return true;
+}
+
+} // namespace reference
