@@ -29,16 +29,18 @@ inline bool Any(I8 mask) {
     return (bits[0] | bits[1] | bits[2] | bits[3]) != 0;
 }
 
-// p[0], p[G], ..., p[7 G].
-template <int G> inline F8 Strided(const float* p) {
+// p[g], p[G + g], ..., p[7 G + g]: reads only the 8 G values from p on.
+template <int G> inline F8 Strided(const float* p, int g) {
     if constexpr (G == 1) {
         return Load(p);
     } else if constexpr (G == 2) {
-        return FS_SHUFFLE8(Load(p), Load(p + 8), 0, 2, 4, 6, 8, 10, 12, 14);
+        const F8 low = Load(p), high = Load(p + 8);
+        return g == 0 ? FS_SHUFFLE8(low, high, 0, 2, 4, 6, 8, 10, 12, 14)
+                      : FS_SHUFFLE8(low, high, 1, 3, 5, 7, 9, 11, 13, 15);
     } else {
         float v[8];
         for (int i = 0; i < 8; ++i)
-            v[i] = p[G * i];
+            v[i] = p[G * i + g];
         return Load(v);
     }
 }
@@ -181,7 +183,7 @@ template <int XG, int YG> inline F8 GroupRow(const float* p, std::size_t width) 
     F8 sum = Splat(0.0f);
     for (int gy = 0; gy < YG; ++gy)
         for (int gx = 0; gx < XG; ++gx)
-            sum = sum + Strided<XG>(p + gy * width + gx);
+            sum = sum + Strided<XG>(p + gy * width, gx);
     return sum * Splat(1.0f / static_cast<float>(XG * YG)) - Splat(128.0f);
 }
 
