@@ -196,6 +196,41 @@ TEST(FastStages, DeblockEdgesMatchesThePlainStage) {
     }
 }
 
+// Deblocking gives each thread a strip of columns for both passes: pictures as wide as
+// photos, so that each strip holds many blocks and the passes go down it in several steps,
+// with teams of two and three, whole pictures and a rectangle off the block grid.
+TEST(FastStages, DeblockEdgesOnWidePicturesMatchesThePlainStage) {
+    JPEG::ThreadTeam two(2), three(3);
+    std::uint32_t seed = 500;
+    for (const Size& size : {Size{2100, 70}, Size{3300, 41}}) {
+        for (Content content : {Content::Edges, Content::Spiky}) {
+            StageFixture f(size.w, size.h);
+            MixBlocks(f, ++seed);
+            const auto in = MakePlane(f, content, seed);
+            for (int blotch : {20, 100}) {
+                const double b = blotch * 0.005 * 128.0;
+                for (const Rect& r :
+                     {Rect{8, 8, f.W - 8, f.H - 8}, Rect{11, 13, f.W - 21, f.H - 9}}) {
+                    SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << " content "
+                                                    << static_cast<int>(content) << " blotch "
+                                                    << blotch << " rect " << r.x0 << "," << r.y0);
+                    auto expected = in;
+                    reference::DeblockEdges(f.Context(false), b, in.data(), expected.data(), r.x0,
+                                            r.y0, r.x1, r.y1);
+                    for (JPEG::ThreadTeam* team : {&two, &three}) {
+                        auto got = in;
+                        JPEG::StageContext context = f.Context(false);
+                        context.Team = team;
+                        JPEG::DeblockEdges(context, b, in.data(), got.data(), r.x0, r.y0, r.x1,
+                                           r.y1);
+                        ASSERT_EQ(got, expected) << "team of " << team->Size();
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(FastStages, SmoothBlocksMatchesThePlainStage) {
     for (int artifacts : kSliderCorners) {
         SCOPED_TRACE(testing::Message() << "artifacts " << artifacts);
