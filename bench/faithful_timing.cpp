@@ -2,8 +2,9 @@
 // repaired picture of FILE.jpg (the command line's output with --no-faithful, saved as BMP),
 // against libjpeg decoding FILE.jpg into memory, the runs taken in turn. Prints the fastest
 // run of each in milliseconds: the decode, the projection alone (guided chroma off), the
-// product's step, and a checksum of the product's result, so that a faster step can be
-// checked against the one before it.
+// product's step, the same with the portable kernels (no wider vectors than the build's
+// target), and a checksum of the product's result, so that a faster step can be checked
+// against the one before it; then the median of each, for a machine under other load.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include <jpeglib.h>
 
+#include "engine/faithful_band.h"
 #include "engine/faithful_step.h"
 #include "engine/file_coefficients.h"
 #include "imagefiles/image_loader.h"
@@ -84,6 +86,11 @@ double Ms(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -120,24 +127,40 @@ int main(int argc, char** argv) {
     projection.GuidedRadius = 0;
     const JPEG::FaithfulOptions product;
     std::vector<unsigned char> pixels;
-    double decode = 1e300, alone = 1e300, step = 1e300;
-    std::uint64_t sum = 0;
+    std::vector<double> decode, alone, step, portable;
+    std::uint64_t sum = 0, portableSum = 0;
+    const auto timed = [&](const JPEG::FaithfulOptions& options, bool portableLanes,
+                           std::vector<double>& times) {
+        CopyPixels(repaired, work);
+        const auto start = Clock::now();
+        JPEG::faithful::ApplyFaithfulStepWith(work, coefficients, options, threads, 0, 0,
+                                              work.m_nWidth - 1, work.m_nHeight - 1, portableLanes);
+        times.push_back(Ms(start));
+    };
     for (int run = 0; run < runs; ++run) {
-        auto start = Clock::now();
+        const auto start = Clock::now();
         Decode(bytes, pixels);
-        decode = std::min(decode, Ms(start));
-        CopyPixels(repaired, work);
-        start = Clock::now();
-        JPEG::ApplyFaithfulStep(work, coefficients, projection, threads);
-        alone = std::min(alone, Ms(start));
-        CopyPixels(repaired, work);
-        start = Clock::now();
-        JPEG::ApplyFaithfulStep(work, coefficients, product, threads);
-        step = std::min(step, Ms(start));
+        decode.push_back(Ms(start));
+        timed(projection, false, alone);
+        timed(product, false, step);
         sum = Checksum(work);
+        timed(product, true, portable);
+        portableSum = Checksum(work);
     }
-    std::printf(
-        "decode %.1f ms, projection %.1f ms (%.2f x), step %.1f ms (%.2f x), result %016llx\n",
-        decode, alone, alone / decode, step, step / decode, static_cast<unsigned long long>(sum));
+    const auto fastest = [](const std::vector<double>& times) {
+        return *std::min_element(times.begin(), times.end());
+    };
+    std::printf("decode %.1f ms, projection %.1f ms (%.2f x), step %.1f ms (%.2f x), portable "
+                "%.1f ms (%.2f x), result %016llx\n",
+                fastest(decode), fastest(alone), fastest(alone) / fastest(decode), fastest(step),
+                fastest(step) / fastest(decode), fastest(portable),
+                fastest(portable) / fastest(decode), static_cast<unsigned long long>(sum));
+    std::printf("medians: decode %.1f ms, projection %.1f ms, step %.1f ms, portable %.1f ms\n",
+                Median(decode), Median(alone), Median(step), Median(portable));
+    if (portableSum != sum) {
+        std::fprintf(stderr, "quellmark-faithful-timing: the portable kernels gave %016llx\n",
+                     static_cast<unsigned long long>(portableSum));
+        return 1;
+    }
     return 0;
 }
