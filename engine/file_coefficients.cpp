@@ -8,7 +8,7 @@
 
 #include <jpeglib.h>
 
-#include "engine/plane_memory.h"
+#include "imaging/huge_pages.h"
 
 namespace JPEG {
 
@@ -59,7 +59,7 @@ void ComponentCoefficients::Reserve(std::size_t blocks) {
     m_vWideIndex.reserve(blocks);
     m_vNarrow.reserve(blocks * 64);
     // The byte store of a photo's luminance is a dozen megabytes written once, row by row.
-    AdviseHugePages(m_vNarrow.data(), m_vNarrow.capacity());
+    rastra::AdviseHugePages(m_vNarrow.data(), m_vNarrow.capacity());
 }
 
 void FileCoefficients::Clear() {

@@ -1,33 +1,13 @@
 #include "engine/plane_memory.h"
 
-#include <cstdint>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
+#include "imaging/huge_pages.h"
 
 namespace JPEG {
 
 std::unique_ptr<unsigned char[]> NewPlaneMemory(std::size_t bytes) {
     std::unique_ptr<unsigned char[]> memory(new unsigned char[bytes]);
-    AdviseHugePages(memory.get(), bytes);
+    rastra::AdviseHugePages(memory.get(), bytes);
     return memory;
-}
-
-void AdviseHugePages(void* memory, std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // Only whole huge pages inside the block can be backed so; the advice is a hint, and
-    // memory that cannot get huge pages simply keeps ordinary ones.
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(memory);
-    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)memory;
-    (void)bytes;
-#endif
 }
 
 } // namespace JPEG

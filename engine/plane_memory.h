@@ -10,8 +10,5 @@ namespace JPEG {
 // instead of tens of thousands, and the stages' row-to-row strides miss the TLB less. The
 // bytes themselves are the same either way.
 std::unique_ptr<unsigned char[]> NewPlaneMemory(std::size_t bytes);
-// The same advice for a block allocated elsewhere, before it is first written: the whole
-// huge pages inside it are backed so where the system can.
-void AdviseHugePages(void* memory, std::size_t bytes);
 
 } // namespace JPEG

@@ -1,8 +1,11 @@
 // Pixel memory with a bitmap header, and the memory device context over it.
 #include "imaging/device_context.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
+#include "imaging/huge_pages.h"
 #include "imaging/image.h"
 #include "imaging/image_size.h"
 
@@ -42,17 +45,20 @@ DibSection* DibSection::Create(const BitmapInfo& info) {
         section->m_nColours = h.biClrUsed == 0 || h.biClrUsed > 256 ? 256 : int(h.biClrUsed);
         std::memcpy(section->m_colours, info.bmiColors, sizeof(RGBQuad) * section->m_nColours);
     }
-    try {
-        section->m_pBits = new unsigned char[static_cast<std::size_t>(bytes)]();
-    } catch (...) {
+    // calloc: a large block comes straight from the system, whose fresh pages read as zero
+    // without the 36 MB pass a value-initialised new[] makes over a 12-megapixel picture
+    // before the decoder writes every byte of it anyway.
+    section->m_pBits = static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(bytes), 1));
+    if (section->m_pBits == nullptr) {
         delete section;
-        throw;
+        throw std::bad_alloc();
     }
+    AdviseHugePages(section->m_pBits, static_cast<std::size_t>(bytes));
     return section;
 }
 
 DibSection::~DibSection() {
-    delete[] m_pBits;
+    std::free(m_pBits);
 }
 
 PixelSource DibSection::Source() const {
