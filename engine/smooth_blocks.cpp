@@ -236,7 +236,7 @@ constexpr float kCertifiedMargin = 1.0f / 256;
 // and plus kCertifiedMargin truncate to the same integer, so does the plain value; the
 // other pixels (a few in a thousand, whose value lies near an integer) are computed by
 // ExactPixel.
-template <int R>
+template <int R, bool kWide>
 [[gnu::always_inline]] inline void
 SmoothTileCertifiedBody(const unsigned char* input, unsigned char* output, long long W, int originX,
                         int originY, const Kernel& kernel, int strength) {
@@ -288,9 +288,35 @@ SmoothTileCertifiedBody(const unsigned char* input, unsigned char* output, long 
             s18 += box1[y + i];
             s28 += box2[y + i];
         }
+        I32x4 low[2];
+        if constexpr (kWide) {
+            // The same steps on all eight lanes at once, where registers hold eight.
+            using lanes::I32x8;
+            F32x8 c;
+            lanes::LoadFloats(values[y + R] + R, c);
+            const F32x8 d = nn * c * c - 2 * c * s18 + s28;
+            const F32x8 mean = sum8 * kernel.inverseSw;
+            const F32x8 one8 = F32x8{} + 1.0f, nk8 = F32x8{} + static_cast<float>(nkExact);
+            const I32x8 small = d < one8;
+            const I32x8 full = nk8 > d;
+            const F32x8 divisor = reinterpret_cast<F32x8>((small & reinterpret_cast<I32x8>(one8)) |
+                                                          (~small & reinterpret_cast<I32x8>(d)));
+            const F32x8 m = nk8 / divisor;
+            const F32x8 blend = c + m * (mean - c);
+            const F32x8 x = reinterpret_cast<F32x8>((full & reinterpret_cast<I32x8>(mean)) |
+                                                    (~full & reinterpret_cast<I32x8>(blend))) +
+                            0.5f;
+            const I32x8 lower = __builtin_convertvector(x - kCertifiedMargin, I32x8);
+            const I32x8 upper = __builtin_convertvector(x + kCertifiedMargin, I32x8);
+            const I32x8 differ = lower ^ upper;
+            std::memcpy(low, &lower, sizeof low);
+            std::memcpy(unsure[y], &differ, sizeof unsure[y]);
+            anyUnsure |= unsure[y][0] | unsure[y][1];
+            lanes::Store8(output + (originY + y) * W + originX, lanes::Narrow(low[0], low[1]));
+            continue;
+        }
         // The decision in halves of four lanes: comparisons of eight lanes would be done
         // lane by lane on targets whose registers hold four.
-        I32x4 low[2];
         for (int h = 0; h < 2; ++h) {
             F32x4 sum, s1, s2, c;
             std::memcpy(&sum, reinterpret_cast<const float*>(&sum8) + 4 * h, sizeof sum);
@@ -334,17 +360,17 @@ SmoothTileCertifiedBody(const unsigned char* input, unsigned char* output, long 
 template <int R>
 void SmoothTileCertified(const unsigned char* input, unsigned char* output, long long W,
                          int originX, int originY, const Kernel& kernel, int strength) {
-    SmoothTileCertifiedBody<R>(input, output, W, originX, originY, kernel, strength);
+    SmoothTileCertifiedBody<R, false>(input, output, W, originX, originY, kernel, strength);
 }
 
 #if defined(QUELLMARK_LANES_AVX2)
-// The same steps with the eight float lanes in one AVX register: the same roundings, so the
-// same estimates (the target adds no fused multiply-add).
+// The same steps with the eight float lanes in one AVX register, the decision too: the
+// same roundings, so the same estimates (the target adds no fused multiply-add).
 template <int R>
 __attribute__((target("avx2"))) void
 SmoothTileCertifiedAvx2(const unsigned char* input, unsigned char* output, long long W, int originX,
                         int originY, const Kernel& kernel, int strength) {
-    SmoothTileCertifiedBody<R>(input, output, W, originX, originY, kernel, strength);
+    SmoothTileCertifiedBody<R, true>(input, output, W, originX, originY, kernel, strength);
 }
 #endif
 
