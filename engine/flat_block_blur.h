@@ -21,12 +21,13 @@ int FlatBlockBlurRadius(const FileCoefficients& file);
 
 // Each pixel of a flat luma block (no AC coefficient held) takes, channel by channel, the
 // mean of the pixels of flat blocks within the square of the given radius around it (those
-// inside the picture), rounded half up; other pixels stay. picture: 3 bytes a pixel, st8,
-// the file's size; false, untouched, when it does not match the file or radius < 1.
-bool BlurFlatBlocks(rastra::Image& picture, const FileCoefficients& file, int radius);
+// inside the picture, as they were before), rounded half up; other pixels stay. picture:
+// 3 bytes a pixel, st8, the file's size; false, untouched, when it does not match the file
+// or radius < 1. threads: 0 for one per processor; the same bytes for every count.
+bool BlurFlatBlocks(rastra::Image& picture, const FileCoefficients& file, int radius, int threads);
 // The same for the pixels of the inclusive rectangle x0..x1, y0..y1 (clamped to the
 // picture) alone, reading those around it as they are.
 bool BlurFlatBlocksRect(rastra::Image& picture, const FileCoefficients& file, int radius, int x0,
-                        int y0, int x1, int y1);
+                        int y0, int x1, int y1, int threads);
 
 } // namespace JPEG

@@ -76,7 +76,8 @@ void TMainForm::MakePreviewFaithful(int x0, int y0, int x1, int y1) {
         radius > 0 && m_Coefficients.Components() > 0) {
         const int mw = m_Coefficients.McuWidth(), mh = m_Coefficients.McuHeight();
         JPEG::BlurFlatBlocksRect(*TrgImgForm->m_pBuffer, m_Coefficients, radius, x0 / mw * mw,
-                                 y0 / mh * mh, (x1 / mw + 1) * mw - 1, (y1 / mh + 1) * mh - 1);
+                                 y0 / mh * mh, (x1 / mw + 1) * mw - 1, (y1 / mh + 1) * mh - 1,
+                                 m_Fixer.Threads());
     }
     JPEG::ApplyFaithfulStepRect(*TrgImgForm->m_pBuffer, m_Coefficients, JPEG::FaithfulOptions{},
                                 m_Fixer.Threads(), x0, y0, x1, y1);

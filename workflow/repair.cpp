@@ -87,7 +87,7 @@ Status MakeFaithful(const JPEG::FileCoefficients& coefficients, rastra::Image& r
     if (coefficients.Components() == 0)
         return Status{};
     if (const int radius = JPEG::FlatBlockBlurRadius(coefficients); radius > 0)
-        JPEG::BlurFlatBlocks(result, coefficients, radius);
+        JPEG::BlurFlatBlocks(result, coefficients, radius, threads);
     return JPEG::ApplyFaithfulStep(result, coefficients, JPEG::FaithfulOptions{}, threads)
                ? Status{}
                : Fail(Reason::CannotRender);

@@ -62,7 +62,7 @@ TEST(FlatBlockBlur, AFlatPixelTakesTheRoundedMeanOfItsWindow) {
             picture->LineFromTop(0)[3 * x + c] = static_cast<unsigned char>(100 + x % 2);
     FileCoefficients file;
     ASSERT_TRUE(file.Set(8, 1, {Component(8, 1, 1, 1, [](int, int) { return true; })}));
-    ASSERT_TRUE(JPEG::BlurFlatBlocks(*picture, file, 1));
+    ASSERT_TRUE(JPEG::BlurFlatBlocks(*picture, file, 1, 1));
     const int expected[8] = {101, 100, 101, 100, 101, 100, 101, 101};
     for (int x = 0; x < 8; ++x)
         for (int c = 0; c < 3; ++c)
@@ -81,7 +81,7 @@ TEST(FlatBlockBlur, OnlyFlatBlocksAreReadAndWritten) {
     const std::vector<unsigned char> before = Bytes(*picture);
     FileCoefficients file;
     ASSERT_TRUE(file.Set(16, 8, {Component(16, 8, 1, 1, [](int bx, int) { return bx == 0; })}));
-    ASSERT_TRUE(JPEG::BlurFlatBlocks(*picture, file, 2));
+    ASSERT_TRUE(JPEG::BlurFlatBlocks(*picture, file, 2, 1));
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 16; ++x)
             for (int c = 0; c < 3; ++c) {
@@ -96,13 +96,15 @@ TEST(FlatBlockBlur, OnlyFlatBlocksAreReadAndWritten) {
 
 // Against the plain sums: sizes that are and are not multiples of the block, a luma of one
 // pixel a sample and of two (its blocks 16 wide), radii from one to beyond the picture,
-// either byte order, rectangles anywhere; outside a rectangle nothing changes.
+// either byte order, rectangles anywhere, one thread or several; outside a rectangle
+// nothing changes.
 TEST(FlatBlockBlur, SameBytesAsThePlainSums) {
     struct Case {
         int width, height, xGroup, yGroup;
     };
-    const Case cases[] = {
-        {37, 29, 1, 1}, {64, 40, 1, 1}, {5, 3, 1, 1}, {50, 33, 2, 1}, {41, 27, 2, 2}};
+    // The last tall enough for several bands of rows.
+    const Case cases[] = {{37, 29, 1, 1}, {64, 40, 1, 1}, {5, 3, 1, 1},
+                          {50, 33, 2, 1}, {41, 27, 2, 2}, {30, 203, 1, 1}};
     struct Rect {
         int x0, y0, x1, y1;
     };
@@ -129,22 +131,24 @@ TEST(FlatBlockBlur, SameBytesAsThePlainSums) {
                                       {c.width / 3, c.height / 4, c.width / 2, c.height - 2},
                                       {-5, 2, 3, 1000}};
                 for (const Rect& r : rects) {
-                    auto fast = Picture(c.width, c.height, format);
                     auto plain = Picture(c.width, c.height, format);
-                    for (int y = 0; y < c.height; ++y) {
-                        std::copy_n(source->LineFromTop(y), 3 * c.width, fast->LineFromTop(y));
+                    for (int y = 0; y < c.height; ++y)
                         std::copy_n(source->LineFromTop(y), 3 * c.width, plain->LineFromTop(y));
-                    }
                     ASSERT_TRUE(reference::PlainBlurFlatBlocksRect(*plain, file, radius, r.x0, r.y0,
                                                                    r.x1, r.y1));
-                    ASSERT_TRUE(
-                        JPEG::BlurFlatBlocksRect(*fast, file, radius, r.x0, r.y0, r.x1, r.y1));
-                    ASSERT_EQ(Bytes(*plain), Bytes(*fast))
-                        << c.width << "x" << c.height << " group " << c.xGroup << "x" << c.yGroup
-                        << " radius " << radius << " rectangle " << r.x0 << "," << r.y0 << " "
-                        << r.x1 << "," << r.y1;
+                    for (int threads : {1, 3}) {
+                        auto fast = Picture(c.width, c.height, format);
+                        for (int y = 0; y < c.height; ++y)
+                            std::copy_n(source->LineFromTop(y), 3 * c.width, fast->LineFromTop(y));
+                        ASSERT_TRUE(JPEG::BlurFlatBlocksRect(*fast, file, radius, r.x0, r.y0, r.x1,
+                                                             r.y1, threads));
+                        ASSERT_EQ(Bytes(*plain), Bytes(*fast))
+                            << c.width << "x" << c.height << " group " << c.xGroup << "x"
+                            << c.yGroup << " radius " << radius << " rectangle " << r.x0 << ","
+                            << r.y0 << " " << r.x1 << "," << r.y1 << ", " << threads << " threads";
+                    }
                     if (r.x0 == 0 && radius == 3) {
-                        EXPECT_NE(before, Bytes(*fast)) << c.width << "x" << c.height;
+                        EXPECT_NE(before, Bytes(*plain)) << c.width << "x" << c.height;
                     }
                 }
             }
@@ -154,14 +158,14 @@ TEST(FlatBlockBlur, RefusesAPictureThatIsNotTheFiles) {
     FileCoefficients file;
     ASSERT_TRUE(file.Set(16, 16, {Component(16, 16, 1, 1, [](int, int) { return true; })}));
     auto other = Picture(17, 16, rastra::ifRGB);
-    EXPECT_FALSE(JPEG::BlurFlatBlocks(*other, file, 8));
+    EXPECT_FALSE(JPEG::BlurFlatBlocks(*other, file, 8, 1));
     auto picture = Picture(16, 16, rastra::ifRGB);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 48; ++x)
             picture->LineFromTop(y)[x] = static_cast<unsigned char>(x * 5 + y);
     const std::vector<unsigned char> before = Bytes(*picture);
-    EXPECT_FALSE(JPEG::BlurFlatBlocks(*picture, file, 0));
-    EXPECT_FALSE(JPEG::BlurFlatBlocks(*picture, FileCoefficients{}, 8));
+    EXPECT_FALSE(JPEG::BlurFlatBlocks(*picture, file, 0, 1));
+    EXPECT_FALSE(JPEG::BlurFlatBlocks(*picture, FileCoefficients{}, 8, 1));
     EXPECT_EQ(before, Bytes(*picture));
 }
 

@@ -15,13 +15,16 @@ bool PlainBlurFlatBlocksRect(rastra::Image& picture, const JPEG::FileCoefficient
         return false;
     const int w = picture.m_nWidth, h = picture.m_nHeight;
     const JPEG::ComponentCoefficients& luma = file.Component(0);
+    std::vector<char> flatBlocks;
+    for (int by = 0; by < luma.HeightInBlocks; ++by)
+        for (int bx = 0; bx < luma.WidthInBlocks; ++bx) {
+            std::int16_t block[64];
+            luma.Block(bx, by, block);
+            flatBlocks.push_back(std::all_of(block + 1, block + 64, [](int v) { return v == 0; }));
+        }
     auto flat = [&](int x, int y) {
-        std::int16_t block[64];
-        luma.Block(x / (8 * luma.XGroup), y / (8 * luma.YGroup), block);
-        for (int k = 1; k < 64; ++k)
-            if (block[k] != 0)
-                return false;
-        return true;
+        const int bx = x / (8 * luma.XGroup), by = y / (8 * luma.YGroup);
+        return flatBlocks[static_cast<std::size_t>(by) * luma.WidthInBlocks + bx] != 0;
     };
     std::vector<unsigned char> copy;
     for (int y = 0; y < h; ++y)
