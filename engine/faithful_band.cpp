@@ -1,7 +1,8 @@
-// The band's kernels (faithful_band_kernels.h, faithful_guided_kernels.h) built twice: portably,
-// which on x86-64 means SSE2, and where the compiler can target it, for AVX2, taken when the
-// processor has it. Both give the same bits: each lane computes what the plain loops compute, in
-// their order and without fused multiply-adds.
+// The band's kernels: where the compiler can target AVX2 and the processor has it, those of
+// faithful_band_kernels.h (with faithful_guided_kernels.h) in eight-float lanes; elsewhere
+// those of faithful_band_scalar.h, a float at a time, since eight-float lanes without AVX go
+// through memory. Both give the same bits: each lane computes what the plain loops compute,
+// in their order and without fused multiply-adds.
 #include "engine/faithful_band.h"
 
 #include <algorithm>
@@ -87,7 +88,7 @@ using U8x16 = std::uint8_t __attribute__((vector_size(16)));
 #endif
 
 namespace portable {
-#include "engine/faithful_band_kernels.h"
+#include "engine/faithful_band_scalar.h"
 } // namespace portable
 
 #ifdef QUELLMARK_FAITHFUL_AVX2
@@ -124,19 +125,11 @@ std::size_t BandScratchBytes(const FileCoefficients& file, const Job& job, int m
     const int width =
         (job.mcuCol1 - job.mcuCol0 + 2 * (guided ? job.marginColumns : 0)) * file.McuWidth();
     const int height = (mcuRows + 2 * (guided ? job.marginRows : 0)) * file.McuHeight();
-    const int chromaRows = ChromaByMcuRow(file, guided) ? file.McuHeight() : height;
-    std::size_t floats = static_cast<std::size_t>(width) * (height + 2 * chromaRows); // planes
-    std::size_t ints = 0;
-    if (guided) {
-        std::size_t most = 0;
-        for (int i = 1; i < 3; ++i) {
-            const ComponentCoefficients& c = file.Component(i);
-            most = std::max(most, portable::GuidedFloats(width, height, c.XGroup, c.YGroup));
-        }
-        floats += most;
-        ints = portable::GuidedInts(width);
-    }
-    return sizeof(float) * floats + sizeof(int) * ints;
+#ifdef QUELLMARK_FAITHFUL_AVX2
+    if (!job.portable && HasAvx2())
+        return avx2::BandBytes(file, job, width, height);
+#endif
+    return portable::BandBytes(file, job, width, height);
 }
 
 void ProjectBand(const Job& job, int row0, int row1, BandScratch& scratch, bool handOn) {

@@ -54,6 +54,8 @@ struct Job {
 struct BandScratch {
     Scratch<float> planes, work;
     Scratch<int> indices;
+    Scratch<float> rgb; // the one-float-at-a-time kernels' rows of pixels
+    Scratch<std::int32_t> levels;
     // The rows a band shares with the next band of the same thread (their luma projected,
     // their samples at the chroma's resolution), handed on so that they are made once.
     Scratch<float> carry;

@@ -493,3 +493,21 @@ void ProjectBand(const Job& job, int row0, int row1, BandScratch& scratch, bool 
         finish(row);
     }
 }
+
+// The bytes a thread's scratch takes for a band of planes of the given size.
+std::size_t BandBytes(const FileCoefficients& file, const Job& job, int width, int height) {
+    const bool guided = file.Components() == 3 && job.guidedRadius > 0;
+    const int chromaRows = ChromaByMcuRow(file, guided) ? file.McuHeight() : height;
+    std::size_t floats = static_cast<std::size_t>(width) * (height + 2 * chromaRows); // planes
+    std::size_t ints = 0;
+    if (guided) {
+        std::size_t most = 0;
+        for (int i = 1; i < 3; ++i) {
+            const ComponentCoefficients& c = file.Component(i);
+            most = std::max(most, GuidedFloats(width, height, c.XGroup, c.YGroup));
+        }
+        floats += most;
+        ints = GuidedInts(width);
+    }
+    return sizeof(float) * floats + sizeof(int) * ints;
+}
