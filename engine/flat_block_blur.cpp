@@ -1,4 +1,4 @@
-// The means come from running sums: for each column, the sums over the window's rows of the
+// The sums come from running sums: for each column, the sums over the window's rows of the
 // flat pixels' channels and their count, moved down a row at a time; along a row, the sums
 // of those over the window's columns, moved a column at a time. All in integers, so the
 // result is that of summing each window pixel by pixel.
@@ -23,9 +23,8 @@
 namespace JPEG {
 namespace {
 
-// Measured with scripts/quality.sh on both sets: quality 30 to 75 gain with radius 8
-// (quality 10 and 20 lose PSNR-B at the block edges with it).
-constexpr double kFinestSmoothedQuantiser = 25.0;
+// Measured with scripts/quality.sh on both sets, qualities 10 to 75: 6 and 8 gain about
+// alike, 12 and 16 less.
 constexpr int kRadius = 8;
 constexpr int kBandRows = 64;
 
@@ -85,6 +84,7 @@ void BlurRows(const Blur& blur, int y0, int y1) {
         if (std::find(flags + (x0 - cx0), flags + (x1 - cx0) + 1, 1) == flags + (x1 - cx0) + 1)
             continue;
         unsigned char* line = blur.picture->LineFromTop(y);
+        const std::int64_t window = static_cast<std::int64_t>(2 * r + 1) * (2 * r + 1);
         std::int64_t sum[4] = {0, 0, 0, 0};
         auto take = [&](int x, int sign) {
             const std::int64_t* c = columns.data() + 4 * static_cast<std::size_t>(x - cx0);
@@ -100,8 +100,10 @@ void BlurRows(const Blur& blur, int y0, int y1) {
                 take(x - r - 1, -1);
             if (!flags[x - cx0])
                 continue;
+            const unsigned char* own = ring.data() + stride * slot(y) + 3 * (x - cx0);
             for (int i = 0; i < 3; ++i)
-                line[3 * x + i] = static_cast<unsigned char>((sum[i] + sum[3] / 2) / sum[3]);
+                line[3 * x + i] = static_cast<unsigned char>(
+                    (own[i] * (window - sum[3]) + sum[i] + window / 2) / window);
         }
     }
 }
@@ -109,8 +111,7 @@ void BlurRows(const Blur& blur, int y0, int y1) {
 } // namespace
 
 int FlatBlockBlurRadius(const FileCoefficients& file) {
-    const double q = LowFrequencyQuantiser(file);
-    return q > 0.0 && q <= kFinestSmoothedQuantiser ? kRadius : 0;
+    return LowFrequencyQuantiser(file) > 0.0 ? kRadius : 0;
 }
 
 bool BlurFlatBlocksRect(rastra::Image& picture, const FileCoefficients& file, int radius, int x0,

@@ -53,31 +53,34 @@ ComponentCoefficients Component(int width, int height, int xGroup, int yGroup, F
     return c;
 }
 
-// A grey row of alternating 100 and 101 in one flat block: with radius 1 each pixel takes
-// the mean of itself and its neighbours, rounded half up (the ends have two pixels).
-TEST(FlatBlockBlur, AFlatPixelTakesTheRoundedMeanOfItsWindow) {
+// A grey row with a step from 100 to 109 in one flat block, radius 1: each pixel takes the
+// mean of the nine places of its square, rounded, those above and below the row (beyond the
+// picture) counting as the pixel itself.
+TEST(FlatBlockBlur, AFlatPixelTakesTheRoundedMeanOfItsSquare) {
     auto picture = Picture(8, 1, rastra::ifRGB);
     for (int x = 0; x < 8; ++x)
         for (int c = 0; c < 3; ++c)
-            picture->LineFromTop(0)[3 * x + c] = static_cast<unsigned char>(100 + x % 2);
+            picture->LineFromTop(0)[3 * x + c] = static_cast<unsigned char>(x < 4 ? 100 : 109);
     FileCoefficients file;
     ASSERT_TRUE(file.Set(8, 1, {Component(8, 1, 1, 1, [](int, int) { return true; })}));
     ASSERT_TRUE(JPEG::BlurFlatBlocks(*picture, file, 1, 1));
-    const int expected[8] = {101, 100, 101, 100, 101, 100, 101, 101};
+    // At 3: (6 x 100 + 100 + 100 + 109) / 9 = 101.4; at 4: (6 x 109 + 100 + 109 + 109) / 9
+    // = 108.4.
+    const int expected[8] = {100, 100, 100, 101, 108, 109, 109, 109};
     for (int x = 0; x < 8; ++x)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(expected[x], picture->LineFromTop(0)[3 * x + c]) << x;
 }
 
-// A flat block beside one that holds an AC coefficient: the flat pixels' means leave the
-// other block's pixels out, and those stay as they are.
+// A flat block beside one that holds an AC coefficient: in the flat pixels' means the other
+// block's pixels count as the flat pixel itself, and those pixels stay as they are.
 TEST(FlatBlockBlur, OnlyFlatBlocksAreReadAndWritten) {
     auto picture = Picture(16, 8, rastra::ifBGR);
+    auto value = [](int x, int c) { return x < 8 ? 100 + 2 * x + c : 200 + x; };
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 16; ++x)
             for (int c = 0; c < 3; ++c)
-                picture->LineFromTop(y)[3 * x + c] =
-                    static_cast<unsigned char>(x < 8 ? 100 + 2 * x + c : 200 + x);
+                picture->LineFromTop(y)[3 * x + c] = static_cast<unsigned char>(value(x, c));
     const std::vector<unsigned char> before = Bytes(*picture);
     FileCoefficients file;
     ASSERT_TRUE(file.Set(16, 8, {Component(16, 8, 1, 1, [](int bx, int) { return bx == 0; })}));
@@ -85,10 +88,19 @@ TEST(FlatBlockBlur, OnlyFlatBlocksAreReadAndWritten) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 16; ++x)
             for (int c = 0; c < 3; ++c) {
-                // Columns x - 2 .. x + 2 of the flat block: an even run of a ramp, whose
-                // mean is its middle column's value.
-                const int first = std::max(0, x - 2), last = std::min(7, x + 2);
-                const int expected = x < 8 ? 100 + (first + last) + c : 200 + x;
+                int expected = value(x, c);
+                if (x < 8) {
+                    // The flat places of the 5 x 5 square: rows y - 2 .. y + 2 and columns
+                    // x - 2 .. x + 2 inside the flat block; the other places count as the
+                    // pixel itself.
+                    const int rows = std::min(7, y + 2) - std::max(0, y - 2) + 1;
+                    const int first = std::max(0, x - 2), last = std::min(7, x + 2);
+                    int sum = 0;
+                    for (int u = first; u <= last; ++u)
+                        sum += rows * value(u, c);
+                    const int n = rows * (last - first + 1);
+                    expected = (value(x, c) * (25 - n) + sum + 12) / 25;
+                }
                 ASSERT_EQ(expected, picture->LineFromTop(y)[3 * x + c]) << x << "," << y;
             }
     EXPECT_NE(before, Bytes(*picture));
@@ -182,15 +194,11 @@ FileCoefficients FileWithTable(int low) {
     return file;
 }
 
-TEST(FlatBlockBlur, OnlyFineTablesAreSmoothed) {
-    struct Case {
-        int low, radius;
-    };
-    // The standard tables at quality 10 (59) and 20 (about 30): none; 25 and finer, as at
-    // quality 30 (about 20), 50 (12) and 75 (6): radius 8.
-    for (const Case c :
-         {Case{59, 0}, Case{30, 0}, Case{26, 0}, Case{25, 8}, Case{20, 8}, Case{12, 8}, Case{1, 8}})
-        EXPECT_EQ(c.radius, JPEG::FlatBlockBlurRadius(FileWithTable(c.low))) << c.low;
+TEST(FlatBlockBlur, EveryTableIsSmoothedWithTheSameRadius) {
+    // The standard tables at quality 10 (59), 20 (about 30), 30 (about 20), 50 (12) and 75
+    // (6), a camera's fine table and the coarsest a baseline file holds.
+    for (int low : {59, 30, 20, 12, 6, 1, 255})
+        EXPECT_EQ(8, JPEG::FlatBlockBlurRadius(FileWithTable(low))) << low;
     EXPECT_EQ(0, JPEG::FlatBlockBlurRadius(FileCoefficients{}));
 }
 

@@ -14,6 +14,7 @@ bool PlainBlurFlatBlocksRect(rastra::Image& picture, const JPEG::FileCoefficient
         picture.m_nHeight != file.Height() || radius < 1)
         return false;
     const int w = picture.m_nWidth, h = picture.m_nHeight;
+    radius = std::min(radius, std::max(w, h));
     const JPEG::ComponentCoefficients& luma = file.Component(0);
     std::vector<char> flatBlocks;
     for (int by = 0; by < luma.HeightInBlocks; ++by)
@@ -42,9 +43,12 @@ bool PlainBlurFlatBlocksRect(rastra::Image& picture, const JPEG::FileCoefficient
                         sum[c] += copy[(static_cast<std::size_t>(v) * w + u) * 3 + c];
                     ++n;
                 }
+            // Every other place of the window counts as the pixel itself.
+            const long long window = static_cast<long long>(2 * radius + 1) * (2 * radius + 1);
+            const unsigned char* own = &copy[(static_cast<std::size_t>(y) * w + x) * 3];
             for (int c = 0; c < 3; ++c)
-                picture.LineFromTop(y)[3 * x + c] =
-                    static_cast<unsigned char>((sum[c] + n / 2) / n);
+                picture.LineFromTop(y)[3 * x + c] = static_cast<unsigned char>(
+                    (own[c] * (window - n) + sum[c] + window / 2) / window);
         }
     return true;
 }
