@@ -51,8 +51,8 @@ Status Repair(JPEG::DJpegFixer& engine, const RepairSettings& settings, rastra::
 
 // The faithful step over a rendered picture of the file, on `threads` threads (0: one per
 // processor), as Repair runs it with RepairSettings::Faithful, after the smoothing of the
-// flat blocks of files with fine tables (JPEG::FlatBlockBlurRadius): for a caller that lets
-// the engine go first. Nothing changes when no coefficients are held; CannotRender when the
+// flat blocks (JPEG::FlatBlockBlurRadius, JPEG::BlurFlatBlocks): for a caller that lets the
+// engine go first. Nothing changes when no coefficients are held; CannotRender when the
 // picture is not the file's.
 Status MakeFaithful(const JPEG::FileCoefficients& coefficients, rastra::Image& result, int threads);
 
