@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "cli/bmp_stream.h"
 #include "cli_test_support.h"
@@ -97,6 +104,63 @@ TEST_F(CliTest, BmpStreamWithMissingOrMisplacedLinesLeavesTheTargetAlone) {
         EXPECT_EQ(FilesIn(m_Dir), before);
     }
 }
+
+TEST_F(CliTest, BmpStreamGivenUpBeforeFinishLeavesTheTargetAlone) {
+    // As when the repair fails part of the way: some bands written, then the stream goes
+    // without Finish.
+    rastra::GDIImage picture;
+    picture.Create(300, 200, rastra::ifRGB, rastra::st8, rastra::orTopDown);
+    ASSERT_TRUE(picture.IsValid());
+    Fill(picture);
+    const fs::path target = m_Dir / "kept.bmp";
+    WriteBytes(target, "old content");
+    const int before = FilesIn(m_Dir);
+    for (const int bands : {0, 1, 7, 39}) {
+        SCOPED_TRACE(testing::Message() << bands << " bands");
+        {
+            BmpStream stream(target.string(), rastra::Replace::Yes);
+            ASSERT_TRUE(stream.Begin(picture));
+            for (int k = 0; k < bands; ++k)
+                stream.WriteLines(picture, 195 - 5 * k, 200 - 5 * k);
+        }
+        EXPECT_EQ(ReadBytes(target), "old content");
+        EXPECT_EQ(FilesIn(m_Dir), before);
+    }
+}
+
+#ifdef __linux__
+TEST_F(CliTest, BmpStreamWhoseWriteFailsLeavesTheTargetAlone) {
+    // The file may not grow past a few kilobytes: the lines' writes fail, and Finish must
+    // fail too and remove the temporary file.
+    rastra::GDIImage picture;
+    picture.Create(120, 90, rastra::ifBGR, rastra::st8, rastra::orTopDown);
+    ASSERT_TRUE(picture.IsValid());
+    Fill(picture);
+    const fs::path target = m_Dir / "kept.bmp";
+    WriteBytes(target, "old content");
+    const int before = FilesIn(m_Dir);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{8192, 8192};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(2);
+        BmpStream stream(target.string(), rastra::Replace::Yes);
+        if (!stream.Begin(picture))
+            _exit(3);
+        for (int end = 90; end > 0; end -= 10)
+            stream.WriteLines(picture, end - 10, end);
+        _exit(stream.Finish() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the file was committed, 2-3: no set-up";
+    EXPECT_EQ(ReadBytes(target), "old content");
+    EXPECT_EQ(FilesIn(m_Dir), before);
+}
+#endif
 
 } // namespace
 } // namespace clitest
