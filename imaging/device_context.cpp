@@ -54,6 +54,7 @@ DibSection* DibSection::Create(const BitmapInfo& info) {
         throw std::bad_alloc();
     }
     AdviseHugePages(section->m_pBits, static_cast<std::size_t>(bytes));
+    PrefaultPages(section->m_pBits, static_cast<std::size_t>(bytes));
     return section;
 }
 
