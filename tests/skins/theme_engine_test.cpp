@@ -3,6 +3,7 @@
 #include "ui/skins/theme_engine.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -102,13 +103,20 @@ TEST_F(ThemeEngineTest, UnreadableFileGivesPlainLook) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            const gid_t nobody = 65534;
-            if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0 ||
-                geteuid() == 0) {
+            // The child made a folder of its own and leaves without destructors: it hands the
+            // folder to the user it becomes, who may then remove it (the file stays root's and
+            // unreadable), so that no run leaves a folder in the temporary directory.
+            const uid_t nobody = 65534;
+            const QByteArray folder = QFile::encodeName(m_dir.path());
+            if (chown(folder.constData(), nobody, nobody) != 0 || setgroups(0, nullptr) != 0 ||
+                setgid(nobody) != 0 || setuid(nobody) != 0 || geteuid() == 0) {
                 std::fprintf(stderr, "could not give up root\n");
                 std::_Exit(2);
             }
-            std::_Exit(check() ? 0 : 1);
+            const bool plain = check();
+            m_engine.SetSkinFile(QString());
+            QDir(m_dir.path()).removeRecursively();
+            std::_Exit(plain ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
