@@ -16,6 +16,9 @@ mkdir -p "$out"
 (cd "$build" && cpack -B "$PWD/packages" >/dev/null)
 rm -rf "$out/_CPack_Packages"
 status=0
+# lintian leaves its caches (mldbm-elf-*) in the temporary directory: give it one of its own.
+lintian_tmp="$(mktemp -d "${TMPDIR:-/tmp}/quellmark-lintian.XXXXXX")"
+trap 'rm -rf "$lintian_tmp"' EXIT
 if dpkg-deb -f "$out"/quellmark-cli_*.deb Depends | grep -qi qt; then
   echo "package.sh: quellmark-cli depends on Qt" >&2
   status=1
@@ -24,6 +27,7 @@ for deb in "$out"/*.deb; do
   echo "== $(basename "$deb")"
   dpkg-deb -f "$deb" Package Version Depends
   # lintian refuses to run as root without this; it only reads the package.
-  lintian --allow-root --fail-on error,warning --display-info "$deb" || status=1
+  TMPDIR="$lintian_tmp" lintian --allow-root --fail-on error,warning --display-info "$deb" ||
+    status=1
 done
 exit $status
