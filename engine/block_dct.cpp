@@ -26,6 +26,15 @@ const float kDctBasis[8][8] = {
      0.49039262533187866f, -0.41573479771614075f, 0.27778512239456177f, -0.09754516184329987f},
 };
 
+// Filled here, after kDctBasis above in the same file, so before anything can read it.
+const DctBasisRows kDctBasisT = [] {
+    DctBasisRows t{};
+    for (int u = 0; u < 8; ++u)
+        for (int x = 0; x < 8; ++x)
+            t.values[x][u] = kDctBasis[u][x];
+    return t;
+}();
+
 namespace {
 
 using Row = float __attribute__((vector_size(32)));
@@ -49,24 +58,13 @@ template <typename Weight> inline void Combine(const Row rows[8], Row out[8], We
     }
 }
 
-// The transposed basis, kBasisT[x][u] = kDctBasis[u][x], as rows.
-struct Transposed {
-    float values[8][8];
-    Transposed() {
-        for (int u = 0; u < 8; ++u)
-            for (int x = 0; x < 8; ++x)
-                values[x][u] = kDctBasis[u][x];
-    }
-};
-const Transposed kBasisT;
-
 } // namespace
 
 void ForwardDct8x8(const float in[64], float out[64]) {
     Row rows[8], t[8], f[8], basisT[8];
     for (int i = 0; i < 8; ++i) {
         Load(rows[i], in + 8 * i);
-        Load(basisT[i], kBasisT.values[i]);
+        Load(basisT[i], kDctBasisT.values[i]);
     }
     // t[u][x] = sum_y C[u][y] in[y][x]
     Combine(rows, t, [](int u, int y) { return kDctBasis[u][y]; });

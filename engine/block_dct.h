@@ -9,6 +9,11 @@ namespace JPEG {
 
 // The basis: kDctBasis[u][x] = c(u)/2 cos((2x + 1) u pi / 16), c(0) = 1/sqrt(2), c(u) = 1.
 extern const float kDctBasis[8][8];
+// The same transposed, kDctBasisT.values[x][u] = kDctBasis[u][x], as rows a vector loads.
+struct DctBasisRows {
+    float values[8][8];
+};
+extern const DctBasisRows kDctBasisT;
 
 // out = C in C^T: out[u][v] = sum over y, then x, of C[u][y] in[y][x] C[v][x].
 void ForwardDct8x8(const float in[64], float out[64]);

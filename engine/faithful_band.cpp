@@ -39,37 +39,51 @@ struct BandPlanes {
     }
 };
 
+// A component's grouping, XGroup x YGroup pixels a sample, as types, so that the kernels
+// are made for each one the step meets. WithGroupsOf calls f(Groups<X, Y>{}) for c's
+// grouping: among the five the guided filter is made for (Guided) or the nine a file may
+// hold (All); false, calling nothing, for any other.
+template <int X, int Y> struct Groups { static constexpr int first = X, second = Y; };
+enum class Groupings { Guided, All };
+template <Groupings Which, typename F> bool WithGroupsOf(const ComponentCoefficients& c, F&& f) {
+    switch (c.XGroup * 8 + c.YGroup) {
+    case 9:
+        return f(Groups<1, 1>{}), true;
+    case 17:
+        return f(Groups<2, 1>{}), true;
+    case 18:
+        return f(Groups<2, 2>{}), true;
+    case 10:
+        return f(Groups<1, 2>{}), true;
+    case 33:
+        return f(Groups<4, 1>{}), true;
+    }
+    if constexpr (Which == Groupings::All) {
+        switch (c.XGroup * 8 + c.YGroup) {
+        case 34:
+            return f(Groups<4, 2>{}), true;
+        case 12:
+            return f(Groups<1, 4>{}), true;
+        case 20:
+            return f(Groups<2, 4>{}), true;
+        case 36:
+            return f(Groups<4, 4>{}), true;
+        }
+    }
+    return false;
+}
+
 // Whether the chroma planes the guided filter's groups would replace whole are kept for one
 // MCU row only: with guided chroma, when it replaces both (its fits take their samples
 // while the rows are read); without, always (each MCU row is done before the next is read).
 bool ChromaByMcuRow(const FileCoefficients& file, bool guided) {
     if (!guided)
         return true;
-    for (int i = 1; i < 3; ++i) {
-        switch (file.Component(i).XGroup * 8 + file.Component(i).YGroup) {
-        case 9:
-        case 17:
-        case 18:
-        case 10:
-        case 33:
-            break;
-        default:
+    for (int i = 1; i < 3; ++i)
+        if (!WithGroupsOf<Groupings::Guided>(file.Component(i), [](auto) {}))
             return false;
-        }
-    }
     return true;
 }
-
-// The transposed basis, kBasisT.values[x][u] = kDctBasis[u][x], as rows.
-struct Transposed {
-    float values[8][8];
-    Transposed() {
-        for (int u = 0; u < 8; ++u)
-            for (int x = 0; x < 8; ++x)
-                values[x][u] = kDctBasis[u][x];
-    }
-};
-const Transposed kBasisT;
 
 using F8 = float __attribute__((vector_size(32)));
 using I8 = std::int32_t __attribute__((vector_size(32)));

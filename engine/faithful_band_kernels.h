@@ -197,9 +197,9 @@ inline void Forward(const F8 rows[8], F8 out[8]) {
         t[u] = sum;
     }
     for (int u = 0; u < 8; ++u) {
-        F8 sum = t[u][0] * Load(kBasisT.values[0]);
+        F8 sum = t[u][0] * Load(kDctBasisT.values[0]);
         for (int x = 1; x < 8; ++x)
-            sum = sum + t[u][x] * Load(kBasisT.values[x]);
+            sum = sum + t[u][x] * Load(kDctBasisT.values[x]);
         out[u] = sum;
     }
 }
@@ -316,28 +316,10 @@ void ProjectBlocks(const Job& job, const ComponentCoefficients& c, BandPlanes& p
 
 void ProjectComponent(const Job& job, const ComponentCoefficients& c, BandPlanes& planes, int p,
                       int row0, int row1) {
-    switch (c.XGroup * 8 + c.YGroup) {
-    case 9:
-        return ProjectBlocks<1, 1>(job, c, planes, p, row0, row1);
-    case 17:
-        return ProjectBlocks<2, 1>(job, c, planes, p, row0, row1);
-    case 18:
-        return ProjectBlocks<2, 2>(job, c, planes, p, row0, row1);
-    case 10:
-        return ProjectBlocks<1, 2>(job, c, planes, p, row0, row1);
-    case 33:
-        return ProjectBlocks<4, 1>(job, c, planes, p, row0, row1);
-    case 34:
-        return ProjectBlocks<4, 2>(job, c, planes, p, row0, row1);
-    case 12:
-        return ProjectBlocks<1, 4>(job, c, planes, p, row0, row1);
-    case 20:
-        return ProjectBlocks<2, 4>(job, c, planes, p, row0, row1);
-    case 36:
-        return ProjectBlocks<4, 4>(job, c, planes, p, row0, row1);
-    default:
-        return; // not reached: FileCoefficients refuses other groups
-    }
+    // Every grouping a file may hold: FileCoefficients refuses the others.
+    WithGroupsOf<Groupings::All>(c, [&](auto g) {
+        ProjectBlocks<decltype(g)::first, decltype(g)::second>(job, c, planes, p, row0, row1);
+    });
 }
 
 // ---- guided chroma -------------------------------------------------------------------

@@ -180,28 +180,10 @@ void ProjectBlocks(const Job& job, const ComponentCoefficients& c, BandPlanes& p
 
 void ProjectComponent(const Job& job, const ComponentCoefficients& c, BandPlanes& planes,
                       float* plane, int row0, int row1) {
-    switch (c.XGroup * 8 + c.YGroup) {
-    case 9:
-        return ProjectBlocks<1, 1>(job, c, planes, plane, row0, row1);
-    case 17:
-        return ProjectBlocks<2, 1>(job, c, planes, plane, row0, row1);
-    case 18:
-        return ProjectBlocks<2, 2>(job, c, planes, plane, row0, row1);
-    case 10:
-        return ProjectBlocks<1, 2>(job, c, planes, plane, row0, row1);
-    case 33:
-        return ProjectBlocks<4, 1>(job, c, planes, plane, row0, row1);
-    case 34:
-        return ProjectBlocks<4, 2>(job, c, planes, plane, row0, row1);
-    case 12:
-        return ProjectBlocks<1, 4>(job, c, planes, plane, row0, row1);
-    case 20:
-        return ProjectBlocks<2, 4>(job, c, planes, plane, row0, row1);
-    case 36:
-        return ProjectBlocks<4, 4>(job, c, planes, plane, row0, row1);
-    default:
-        return; // not reached: FileCoefficients refuses other groups
-    }
+    // Every grouping a file may hold: FileCoefficients refuses the others.
+    WithGroupsOf<Groupings::All>(c, [&](auto g) {
+        ProjectBlocks<decltype(g)::first, decltype(g)::second>(job, c, planes, plane, row0, row1);
+    });
 }
 
 // out = the mean over the (2r + 1)^2 window of in, the window cut to the plane at its
@@ -358,20 +340,11 @@ void GuidedChroma(const float* guide, float* p, int width, int height, int r, fl
 
 void GuidedChroma(const ComponentCoefficients& c, const float* guide, float* p, int width,
                   int height, int r, float epsilon, Scratch<float>& work, Scratch<int>& indices) {
-    switch (c.XGroup * 8 + c.YGroup) {
-    case 9:
-        return GuidedChroma<1, 1>(guide, p, width, height, r, epsilon, work, indices);
-    case 17:
-        return GuidedChroma<2, 1>(guide, p, width, height, r, epsilon, work, indices);
-    case 18:
-        return GuidedChroma<2, 2>(guide, p, width, height, r, epsilon, work, indices);
-    case 10:
-        return GuidedChroma<1, 2>(guide, p, width, height, r, epsilon, work, indices);
-    case 33:
-        return GuidedChroma<4, 1>(guide, p, width, height, r, epsilon, work, indices);
-    default:
-        return; // other groupings keep the repair's chroma
-    }
+    // Other groupings keep the repair's chroma.
+    WithGroupsOf<Groupings::Guided>(c, [&](auto g) {
+        GuidedChroma<decltype(g)::first, decltype(g)::second>(guide, p, width, height, r, epsilon,
+                                                              work, indices);
+    });
 }
 
 // The buffers one thread reuses from band to band.

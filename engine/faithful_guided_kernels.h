@@ -255,9 +255,6 @@ void SpreadFit(const float* guide, float* p, int width, int height, ChromaFit& f
     }
 }
 
-// Groupings other than these keep the repair's chroma.
-template <int X, int Y> struct Groups { static constexpr int first = X, second = Y; };
-
 // The rows of fit.lowI (when guide is not null) and fit.lowP made from the full-resolution
 // rows y0 .. y1-1 (whole groups), of which guide and p point to the first.
 void GroupRows(const ComponentCoefficients& c, const float* guide, const float* p, int width,
@@ -268,54 +265,19 @@ void GroupRows(const ComponentCoefficients& c, const float* guide, const float* 
             GroupPlane<XG, YG>(guide, width, width / XG, y0 / YG, y1 / YG, fit.lowI);
         GroupPlane<XG, YG>(p, width, width / XG, y0 / YG, y1 / YG, fit.lowP);
     };
-    switch (c.XGroup * 8 + c.YGroup) {
-    case 9:
-        return rows(Groups<1, 1>{});
-    case 17:
-        return rows(Groups<2, 1>{});
-    case 18:
-        return rows(Groups<2, 2>{});
-    case 10:
-        return rows(Groups<1, 2>{});
-    case 33:
-        return rows(Groups<4, 1>{});
-    default:
-        return;
-    }
+    WithGroupsOf<Groupings::Guided>(c, rows);
 }
 
 void Fit(const ComponentCoefficients& c, int width, int height, int r, float epsilon,
          GuideStatistics& stats, float* work, ChromaFit& fit) {
-    switch (c.XGroup * 8 + c.YGroup) {
-    case 9:
-        return Fit<1, 1>(width, height, r, epsilon, stats, work, fit);
-    case 17:
-        return Fit<2, 1>(width, height, r, epsilon, stats, work, fit);
-    case 18:
-        return Fit<2, 2>(width, height, r, epsilon, stats, work, fit);
-    case 10:
-        return Fit<1, 2>(width, height, r, epsilon, stats, work, fit);
-    case 33:
-        return Fit<4, 1>(width, height, r, epsilon, stats, work, fit);
-    default:
-        return;
-    }
+    WithGroupsOf<Groupings::Guided>(c, [&](auto g) {
+        Fit<decltype(g)::first, decltype(g)::second>(width, height, r, epsilon, stats, work, fit);
+    });
 }
 
 void SpreadFit(const ComponentCoefficients& c, const float* guide, float* p, int width, int height,
                ChromaFit& fit, int y0, int y1) {
-    switch (c.XGroup * 8 + c.YGroup) {
-    case 9:
-        return SpreadFit<1, 1>(guide, p, width, height, fit, y0, y1);
-    case 17:
-        return SpreadFit<2, 1>(guide, p, width, height, fit, y0, y1);
-    case 18:
-        return SpreadFit<2, 2>(guide, p, width, height, fit, y0, y1);
-    case 10:
-        return SpreadFit<1, 2>(guide, p, width, height, fit, y0, y1);
-    case 33:
-        return SpreadFit<4, 1>(guide, p, width, height, fit, y0, y1);
-    default:
-        return;
-    }
+    WithGroupsOf<Groupings::Guided>(c, [&](auto g) {
+        SpreadFit<decltype(g)::first, decltype(g)::second>(guide, p, width, height, fit, y0, y1);
+    });
 }
