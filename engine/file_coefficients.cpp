@@ -8,6 +8,7 @@
 
 #include <jpeglib.h>
 
+#include "engine/thread_team.h"
 #include "imaging/huge_pages.h"
 
 namespace JPEG {
@@ -29,14 +30,13 @@ void ComponentCoefficients::Append(const std::int16_t coefficients[64]) {
     AppendRow(reinterpret_cast<const std::int16_t(*)[64]>(coefficients), 1);
 }
 
-void ComponentCoefficients::AppendRow(const std::int16_t (*blocks)[64], int count) {
-    if (count <= 0)
-        return;
-    // The narrow entries are written for every block, zero for one kept wide, so that they
-    // stay in step with the block index; the row's share is made room for at once.
-    const std::size_t first = m_vNarrow.size();
-    m_vNarrow.resize(first + static_cast<std::size_t>(count) * 64);
-    std::int8_t* narrow = m_vNarrow.data() + first;
+namespace {
+
+// Writes each block's narrow entries (zero for a block kept wide) and its entry of the wide
+// index, the wide blocks' entries counted from `wideBase` in the order met; their
+// coefficients go to `wide`.
+void CopyBlocks(const std::int16_t (*blocks)[64], int count, std::int8_t* narrow,
+                std::int32_t* index, std::vector<std::int16_t>& wide, std::size_t wideBase) {
     for (int b = 0; b < count; ++b, narrow += 64) {
         const std::int16_t* block = blocks[b];
         int lowest = block[0], highest = block[0];
@@ -45,14 +45,86 @@ void ComponentCoefficients::AppendRow(const std::int16_t (*blocks)[64], int coun
             highest = std::max<int>(highest, block[k]);
         }
         if (lowest >= -128 && highest <= 127) {
-            m_vWideIndex.push_back(-1);
+            index[b] = -1;
             for (int k = 0; k < 64; ++k)
                 narrow[k] = static_cast<std::int8_t>(block[k]);
             continue;
         }
-        m_vWideIndex.push_back(static_cast<std::int32_t>(m_vWide.size()));
-        m_vWide.insert(m_vWide.end(), block, block + 64);
+        index[b] = static_cast<std::int32_t>(wideBase + wide.size());
+        std::fill(narrow, narrow + 64, std::int8_t{0});
+        wide.insert(wide.end(), block, block + 64);
     }
+}
+
+// Rows below this are copied on the calling thread: a team costs more than it saves.
+constexpr int kRowsForThreads = 64;
+
+} // namespace
+
+void ComponentCoefficients::AppendRow(const std::int16_t (*blocks)[64], int count) {
+    if (count <= 0)
+        return;
+    // The narrow entries are written for every block so that they stay in step with the
+    // block index; the row's share is made room for at once.
+    const std::size_t first = m_vWideIndex.size();
+    m_vNarrow.resize((first + static_cast<std::size_t>(count)) * 64);
+    m_vWideIndex.resize(first + static_cast<std::size_t>(count));
+    CopyBlocks(blocks, count, m_vNarrow.data() + first * 64, m_vWideIndex.data() + first, m_vWide,
+               0);
+}
+
+void ComponentCoefficients::AppendRows(const std::int16_t (*const* rows)[64], int rowCount,
+                                       int threads) {
+    const int width = WidthInBlocks;
+    if (rowCount <= 0 || width <= 0)
+        return;
+    const int count = threads > 0 ? threads : AvailableProcessors();
+    const int teamSize = rowCount >= kRowsForThreads ? std::min(count, rowCount / 16) : 1;
+    if (teamSize <= 1) {
+        for (int r = 0; r < rowCount; ++r)
+            AppendRow(rows[r], width);
+        return;
+    }
+    // Each share of the rows keeps its wide blocks apart, numbered from its own start;
+    // once all are done the shares' wide blocks are laid end to end in row order and
+    // the numbers moved by what comes before, which is the order AppendRow gives.
+    const std::size_t first = m_vWideIndex.size();
+    const std::size_t blocks = static_cast<std::size_t>(rowCount) * width;
+    m_vNarrow.resize((first + blocks) * 64);
+    m_vWideIndex.resize(first + blocks);
+    std::vector<std::vector<std::int16_t>> wide(static_cast<std::size_t>(teamSize));
+    auto rowsOf = [&](int share) {
+        return std::make_pair(rowCount * share / teamSize, rowCount * (share + 1) / teamSize);
+    };
+    ThreadTeam team(teamSize);
+    team.ForEach(teamSize, [&](int share) {
+        const auto [begin, end] = rowsOf(share);
+        for (int r = begin; r < end; ++r) {
+            const std::size_t at = first + static_cast<std::size_t>(r) * width;
+            CopyBlocks(rows[r], width, m_vNarrow.data() + at * 64, m_vWideIndex.data() + at,
+                       wide[static_cast<std::size_t>(share)], 0);
+        }
+    });
+    std::vector<std::size_t> base(static_cast<std::size_t>(teamSize));
+    std::size_t total = m_vWide.size();
+    for (int share = 0; share < teamSize; ++share) {
+        base[static_cast<std::size_t>(share)] = total;
+        total += wide[static_cast<std::size_t>(share)].size();
+    }
+    if (total == m_vWide.size())
+        return; // every block narrow: nothing to number
+    m_vWide.resize(total);
+    team.ForEach(teamSize, [&](int share) {
+        const std::vector<std::int16_t>& own = wide[static_cast<std::size_t>(share)];
+        const std::size_t at = base[static_cast<std::size_t>(share)];
+        std::copy(own.begin(), own.end(), m_vWide.begin() + static_cast<std::ptrdiff_t>(at));
+        const auto [begin, end] = rowsOf(share);
+        std::int32_t* index = m_vWideIndex.data() + first + static_cast<std::size_t>(begin) * width;
+        const std::size_t n = static_cast<std::size_t>(end - begin) * width;
+        for (std::size_t b = 0; b < n; ++b)
+            if (index[b] >= 0)
+                index[b] += static_cast<std::int32_t>(at);
+    });
 }
 
 void ComponentCoefficients::Reserve(std::size_t blocks) {
@@ -74,7 +146,8 @@ bool FileCoefficients::Fail(const std::string& reason) {
     return false;
 }
 
-bool FileCoefficients::Capture(jpeg_decompress_struct& cinfo, jvirt_barray_control** arrays) {
+bool FileCoefficients::Capture(jpeg_decompress_struct& cinfo, jvirt_barray_control** arrays,
+                               int threads) {
     Clear();
     m_sReason.clear();
     const int count = cinfo.num_components;
@@ -83,6 +156,7 @@ bool FileCoefficients::Capture(jpeg_decompress_struct& cinfo, jvirt_barray_contr
     if (arrays == nullptr || (!grey && !ycc))
         return Fail("the file is neither grey nor YCbCr");
     std::vector<ComponentCoefficients> components(count);
+    std::vector<const std::int16_t(*)[64]> rows;
     for (int i = 0; i < count; ++i) {
         const jpeg_component_info& info = cinfo.comp_info[i];
         if (info.h_samp_factor < 1 || info.v_samp_factor < 1 ||
@@ -102,11 +176,14 @@ bool FileCoefficients::Capture(jpeg_decompress_struct& cinfo, jvirt_barray_contr
         for (int k = 0; k < 64; ++k)
             c.Quantisation[k] = table->quantval[k] != 0 ? table->quantval[k] : 1;
         c.Reserve(static_cast<std::size_t>(c.WidthInBlocks) * c.HeightInBlocks);
-        for (int r = 0; r < c.HeightInBlocks; ++r) {
-            JBLOCKARRAY row = cinfo.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&cinfo),
-                                                            arrays[i], r, 1, FALSE);
-            c.AppendRow(row[0], c.WidthInBlocks);
-        }
+        // The arrays are whole in memory (libjpeg here has no backing store: it refuses a
+        // picture whose arrays do not fit), so a row's address stays valid after the next
+        // row is asked for, and the rows can be copied on several threads at once.
+        rows.resize(static_cast<std::size_t>(c.HeightInBlocks));
+        for (int r = 0; r < c.HeightInBlocks; ++r)
+            rows[static_cast<std::size_t>(r)] = cinfo.mem->access_virt_barray(
+                reinterpret_cast<j_common_ptr>(&cinfo), arrays[i], r, 1, FALSE)[0];
+        c.AppendRows(rows.data(), c.HeightInBlocks, threads);
     }
     if (!Set(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height),
              std::move(components)))

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The quantised DCT coefficients and quantisation tables of every component of a JPEG
@@ -27,11 +29,24 @@ struct ComponentCoefficients {
     void Append(const std::int16_t coefficients[64]);
     // Appends count blocks of one row, as count calls of Append would.
     void AppendRow(const std::int16_t (*blocks)[64], int count);
+    // Appends rowCount rows of WidthInBlocks blocks each, as AppendRow row after row
+    // would, the rows shared among threads (0: one per processor).
+    void AppendRows(const std::int16_t (*const* rows)[64], int rowCount, int threads);
     void Reserve(std::size_t blocks);
     std::size_t BlockCount() const { return m_vWideIndex.size(); }
 
 private:
-    std::vector<std::int8_t> m_vNarrow;     // 64 per block
+    // Leaves the bytes a resize adds as they come: every one is written right after.
+    template <typename T> struct Uninitialised : std::allocator<T> {
+        template <typename U> struct rebind { using other = Uninitialised<U>; };
+        using std::allocator<T>::allocator;
+        template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+        template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+
+    std::vector<std::int8_t, Uninitialised<std::int8_t>> m_vNarrow; // 64 per block
     std::vector<std::int32_t> m_vWideIndex; // per block: -1, or its first entry in m_vWide
     std::vector<std::int16_t> m_vWide;      // 64 per block that does not fit in bytes
 };
@@ -51,7 +66,8 @@ public:
     // From a read that has reached jpeg_read_coefficients; false, with nothing held and a
     // reason, for a layout the faithful step does not follow (not grey or YCbCr, sampling
     // factors that do not divide the largest ones).
-    bool Capture(jpeg_decompress_struct& cinfo, jvirt_barray_control** arrays);
+    // threads (0: one per processor) share the copy.
+    bool Capture(jpeg_decompress_struct& cinfo, jvirt_barray_control** arrays, int threads = 1);
     // Takes components made by hand (tests): their groups give the MCU; false when the
     // block counts do not cover the picture.
     bool Set(int width, int height, std::vector<ComponentCoefficients> components);

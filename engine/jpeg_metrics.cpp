@@ -7,6 +7,7 @@
 // allocated, and a file of too many scans while they are filled.
 #include "engine/jpeg_metrics.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <jpeglib.h>
 
 #include "engine/file_coefficients.h"
+#include "engine/thread_team.h"
 #include "imagefiles/jpeg_guard.h"
 
 namespace JPEG {
@@ -28,7 +30,37 @@ struct Grid {
     int height = 0;
     std::vector<BlockTypeEnum> classes;
     std::vector<std::int32_t> counts;
+    std::vector<const std::int16_t (*)[64]> rows; // component 0's block rows while it is read
 };
+
+// Block rows below this are classified on the calling thread.
+constexpr int kRowsForThreads = 64;
+
+// Classifies every block of grid.rows; the rows are shared among threads (0: one per
+// processor). Calls nothing of libjpeg's, so no error can jump out of it.
+void ClassifyRows(Grid& grid, const std::uint16_t quantisation[64], int threads) {
+    auto classify = [&](int begin, int end) {
+        for (int r = begin; r < end; ++r) {
+            const std::int16_t(*blocks)[64] = grid.rows[static_cast<std::size_t>(r)];
+            for (int c = 0; c < grid.width; ++c) {
+                const BlockClass result = DJpegMetrics::ClassifyBlock(blocks[c], quantisation);
+                const std::size_t index = static_cast<std::size_t>(r) * grid.width + c;
+                grid.classes[index] = result.type;
+                grid.counts[index] = result.count;
+            }
+        }
+    };
+    const int count = threads > 0 ? threads : AvailableProcessors();
+    const int teamSize = grid.height >= kRowsForThreads ? std::min(count, grid.height / 16) : 1;
+    if (teamSize <= 1) {
+        classify(0, grid.height);
+        return;
+    }
+    ThreadTeam team(teamSize);
+    team.ForEach(teamSize, [&](int share) {
+        classify(grid.height * share / teamSize, grid.height * (share + 1) / teamSize);
+    });
+}
 
 const JQUANT_TBL* QuantisationTable(const jpeg_decompress_struct& cinfo) {
     if (cinfo.quant_tbl_ptrs[0] != nullptr)
@@ -46,7 +78,7 @@ const JQUANT_TBL* QuantisationTable(const jpeg_decompress_struct& cinfo) {
 // only trivially destructible locals live; the grid and the guard belong to the caller,
 // which drops the grid when this returns false.
 bool DecodeStatistics(std::FILE* stream, Grid& grid, rastra::JpegReadGuard& guard,
-                      FileCoefficients* keep) {
+                      FileCoefficients* keep, int threads) {
     // Zeroed, so that releasing it is safe even when creating it failed part way.
     jpeg_decompress_struct cinfo{};
     guard.Attach(cinfo);
@@ -86,19 +118,18 @@ bool DecodeStatistics(std::FILE* stream, Grid& grid, rastra::JpegReadGuard& guar
     grid.height = static_cast<int>(height);
     grid.classes.resize(static_cast<std::size_t>(width * height));
     grid.counts.resize(static_cast<std::size_t>(width * height));
-    for (int r = 0; r < grid.height; ++r) {
-        JBLOCKARRAY row = cinfo.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&cinfo),
-                                                        arrays[0], r, 1, FALSE);
-        for (int c = 0; c < grid.width; ++c) {
-            const BlockClass result = DJpegMetrics::ClassifyBlock(row[0][c], table->quantval);
-            const std::size_t index = static_cast<std::size_t>(r) * grid.width + c;
-            grid.classes[index] = result.type;
-            grid.counts[index] = result.count;
-        }
-    }
+    grid.rows.resize(static_cast<std::size_t>(height));
+    // The arrays are whole in memory (libjpeg here has no backing store: it refuses a
+    // picture whose arrays do not fit), so each row's address stays valid after the next
+    // one is asked for.
+    for (int r = 0; r < grid.height; ++r)
+        grid.rows[static_cast<std::size_t>(r)] = cinfo.mem->access_virt_barray(
+            reinterpret_cast<j_common_ptr>(&cinfo), arrays[0], r, 1, FALSE)[0];
+    ClassifyRows(grid, table->quantval, threads);
+    grid.rows.clear();
 
     if (keep != nullptr)
-        keep->Capture(cinfo, arrays);
+        keep->Capture(cinfo, arrays, threads);
 
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -141,7 +172,7 @@ bool DJpegMetrics::ReadJpegStream(std::FILE* stream, const rastra::PictureBudget
     const long start = std::ftell(stream);
     rastra::JpegReadGuard guard(budget);
     Grid grid;
-    const bool read = DecodeStatistics(stream, grid, guard, keep);
+    const bool read = DecodeStatistics(stream, grid, guard, keep, m_nReadThreads);
     if (problem != nullptr)
         *problem = read ? guard.Warnings() : guard.Failure(stream, start);
     if (!read)

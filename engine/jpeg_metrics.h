@@ -72,7 +72,13 @@ public:
     int WidthInBlocks() const { return m_nWidthInBlocks; }
     int HeightInBlocks() const { return m_nHeightInBlocks; }
 
+    // Threads that share what a read does once the file's blocks are decoded: the
+    // classification and the copy of the coefficients to keep (1 by default; 0 for one
+    // per processor). The entropy decoding itself stays on the reading thread.
+    void SetReadThreads(int threads) { m_nReadThreads = threads; }
+
 private:
+    int m_nReadThreads = 1;
     std::int32_t m_nWidthInBlocks = 0;
     std::int32_t m_nHeightInBlocks = 0;
     std::vector<BlockTypeEnum> m_vBlockClasses;

@@ -21,8 +21,11 @@ namespace {
 // allocates its size.
 class StatisticsReader {
 public:
-    StatisticsReader(const std::string& file, const OpenOptions& options)
-        : m_File(file), m_Options(options) {}
+    // threads: those the read may share its work after the decoding among.
+    StatisticsReader(const std::string& file, const OpenOptions& options, int threads)
+        : m_File(file), m_Options(options) {
+        m_Metrics.SetReadThreads(threads);
+    }
     // Joins a read beside the decoding before anything it uses goes.
     ~StatisticsReader() {
         if (m_Beside.joinable())
@@ -78,7 +81,7 @@ Status OpenForRepair(const std::string& file, const OpenOptions& options, JPEG::
     loader.SetBudget(options.Budget);
     if (options.Coefficients != nullptr)
         options.Coefficients->Clear();
-    StatisticsReader statistics(file, options);
+    StatisticsReader statistics(file, options, engine.Threads());
     if (engine.Threads() > 1)
         statistics.StartBeside();
 

@@ -65,26 +65,44 @@ void ExpectSameBlocks(const std::string& path, const JPEG::FileCoefficients& kep
 TEST(KeptCoefficients, EveryBlockAsLibjpegReadsIt) {
     testkit::TempFolder folder;
     // Quality 100 gives values beyond a byte in the low frequencies, quality 30 nearly none.
+    // The tall pictures have enough block rows for a read to share them among threads.
     const struct {
         int width, height, components, quality;
         bool subsample;
     } cases[] = {
-        {37, 21, 3, 100, true},  {37, 21, 3, 30, true},  {50, 19, 3, 95, false},
-        {23, 41, 1, 100, false}, {64, 16, 1, 20, false},
+        {37, 21, 3, 100, true},  {37, 21, 3, 30, true},   {50, 19, 3, 95, false},
+        {23, 41, 1, 100, false}, {64, 16, 1, 20, false},  {29, 1043, 3, 100, true},
+        {40, 777, 3, 30, false}, {17, 611, 1, 97, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " components "
-                                        << c.components << " quality " << c.quality);
         testkit::JpegRecipe recipe =
             testkit::PatternJpeg(c.width, c.height, c.components, c.quality);
         recipe.subsampleChroma = c.subsample;
         const std::string path = folder.Path("file.jpg");
         ASSERT_TRUE(testkit::WriteJpeg(path, recipe));
-        JPEG::DJpegMetrics metrics;
-        JPEG::FileCoefficients kept;
-        rastra::ReadProblem problem;
-        ASSERT_TRUE(metrics.ReadJpegFile(path, rastra::PictureBudget(), &problem, &kept));
-        ExpectSameBlocks(path, kept);
+        JPEG::DJpegMetrics alone;
+        ASSERT_TRUE(alone.ReadJpegFile(path, rastra::PictureBudget(), nullptr));
+        for (const int threads : {1, 3, 0}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.width << "x" << c.height << " components " << c.components
+                         << " quality " << c.quality << " threads " << threads);
+            JPEG::DJpegMetrics metrics;
+            metrics.SetReadThreads(threads);
+            JPEG::FileCoefficients kept;
+            rastra::ReadProblem problem;
+            ASSERT_TRUE(metrics.ReadJpegFile(path, rastra::PictureBudget(), &problem, &kept));
+            ExpectSameBlocks(path, kept);
+            // The block classes do not depend on the threads either.
+            ASSERT_EQ(metrics.WidthInBlocks(), alone.WidthInBlocks());
+            ASSERT_EQ(metrics.HeightInBlocks(), alone.HeightInBlocks());
+            for (int r = 0; r < alone.HeightInBlocks(); ++r)
+                for (int b = 0; b < alone.WidthInBlocks(); ++b) {
+                    int count = -1, expected = -2;
+                    ASSERT_EQ(metrics.BlockClassAt(b, r, &count),
+                              alone.BlockClassAt(b, r, &expected));
+                    ASSERT_EQ(count, expected);
+                }
+        }
     }
 }
 
