@@ -1,10 +1,15 @@
 #include "cli/bmp_stream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #ifdef __linux__
 #include <fcntl.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QUELLMARK_SSSE3_SWAP 1
 #endif
 
 #include "imagefiles/bmp_format.h"
@@ -15,6 +20,39 @@ namespace {
 
 // Dirty pages queued for writing out at a time.
 constexpr std::uint64_t kWriteOutBytes = 8u << 20;
+// Lines are turned into the file's bytes and handed to the file this much at a time, so
+// that a picture written at once goes through a buffer that stays in the cache.
+constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+
+#ifdef QUELLMARK_SSSE3_SWAP
+// Five pixels a step: sixteen bytes read and written, the last of them the first byte of the
+// next pixel, unchanged here and written again by the next step. Returns the pixels done.
+__attribute__((target("ssse3"))) int SwapLineSsse3(const unsigned char* in, unsigned char* out,
+                                                   int width) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    int x = 0;
+    for (; x + 6 <= width; x += 5) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), _mm_shuffle_epi8(v, order));
+    }
+    return x;
+}
+#endif
+
+// One line of R, G, B pixels as B, G, R.
+void SwapLine(const unsigned char* in, unsigned char* out, int width) {
+    int x = 0;
+#ifdef QUELLMARK_SSSE3_SWAP
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3)
+        x = SwapLineSsse3(in, out, width);
+#endif
+    for (; x < width; ++x) {
+        out[3 * x] = in[3 * x + 2];
+        out[3 * x + 1] = in[3 * x + 1];
+        out[3 * x + 2] = in[3 * x];
+    }
+}
 
 } // namespace
 
@@ -62,29 +100,31 @@ void BmpStream::WriteLines(const rastra::Image& picture, int top, int end) {
     }
     // Padding bytes stay zero; a B, G, R line is already in the file's byte order.
     const std::size_t rowSize = static_cast<std::size_t>(m_nRowSize);
-    m_vBand.resize(rowSize * static_cast<std::size_t>(end - top), 0);
+    const int chunkRows = static_cast<int>(std::max<std::size_t>(1, kChunkBytes / rowSize));
+    const int rows = std::min(end - top, chunkRows);
+    if (m_vBand.size() < rowSize * static_cast<std::size_t>(rows))
+        m_vBand.resize(rowSize * static_cast<std::size_t>(rows), 0);
     const bool swap = picture.m_nFormat == rastra::ifRGB;
     const int width = picture.m_nWidth;
-    for (int k = end - 1; k >= top; --k) {
-        unsigned char* row = m_vBand.data() + rowSize * static_cast<std::size_t>(end - 1 - k);
-        const unsigned char* in = picture.LineFromTop(k);
-        if (swap) {
-            for (int x = 0; x < width; ++x) {
-                row[3 * x] = in[3 * x + 2];
-                row[3 * x + 1] = in[3 * x + 1];
-                row[3 * x + 2] = in[3 * x];
-            }
-        } else {
-            std::memcpy(row, in, 3 * static_cast<std::size_t>(width));
+    // From the bottom line of the lines up, a chunk at a time.
+    for (int last = end - 1; last >= top && !m_bFailed; last -= chunkRows) {
+        const int count = std::min(chunkRows, last - top + 1);
+        for (int i = 0; i < count; ++i) {
+            unsigned char* row = m_vBand.data() + rowSize * static_cast<std::size_t>(i);
+            const unsigned char* in = picture.LineFromTop(last - i);
+            if (swap)
+                SwapLine(in, row, width);
+            else
+                std::memcpy(row, in, 3 * static_cast<std::size_t>(width));
         }
-    }
-    const std::size_t bytes = rowSize * static_cast<std::size_t>(end - top);
-    if (std::fwrite(m_vBand.data(), 1, bytes, m_pFile) != bytes) {
-        m_bFailed = true;
-        m_nWriteError = errno;
+        const std::size_t bytes = rowSize * static_cast<std::size_t>(count);
+        if (std::fwrite(m_vBand.data(), 1, bytes, m_pFile) != bytes) {
+            m_bFailed = true;
+            m_nWriteError = errno;
+        }
+        m_nWritten += bytes;
     }
     m_nNextEnd = top;
-    m_nWritten += bytes;
 #ifdef __linux__
     // The pages written so far start on their way to the disk now, while the rest of the
     // picture renders, instead of all at once when the file is closed and synced. Only a

@@ -47,30 +47,36 @@ TEST_F(CliTest, BmpStreamWritesTheLoadersBytesForEveryLayout) {
                               {rastra::ifBGR, rastra::orBottomUp},
                               {rastra::ifRGB, rastra::orTopDown},
                               {rastra::ifRGB, rastra::orBottomUp}};
-    const int sizes[][2] = {{1, 1}, {5, 3}, {4, 9}, {37, 20}};
+    // Widths about the five pixels a step of the fast colour swap; 1000 x 400 is more than
+    // the megabyte the stream formats at a time.
+    const int sizes[][2] = {{1, 1},  {5, 3},  {4, 9},   {6, 2},
+                            {11, 3}, {16, 2}, {37, 20}, {1000, 400}};
     for (const Layout& layout : layouts) {
         for (const auto& size : sizes) {
-            SCOPED_TRACE(testing::Message()
-                         << size[0] << "x" << size[1] << " format " << layout.format
-                         << " orientation " << layout.orientation);
-            rastra::GDIImage picture;
-            picture.Create(size[0], size[1], layout.format, rastra::st8, layout.orientation);
-            ASSERT_TRUE(picture.IsValid());
-            Fill(picture);
-            // Bands of uneven heights, from the bottom line up.
-            BmpStream stream((m_Dir / "streamed.bmp").string(), rastra::Replace::Yes);
-            ASSERT_TRUE(stream.Begin(picture));
-            for (int end = size[1], band = 1; end > 0; band = band % 3 + 1) {
-                const int top = std::max(0, end - band);
-                stream.WriteLines(picture, top, end);
-                end = top;
+            for (const bool atOnce : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << size[0] << "x" << size[1] << " format " << layout.format
+                             << " orientation " << layout.orientation
+                             << (atOnce ? " at once" : ""));
+                rastra::GDIImage picture;
+                picture.Create(size[0], size[1], layout.format, rastra::st8, layout.orientation);
+                ASSERT_TRUE(picture.IsValid());
+                Fill(picture);
+                // Bands of uneven heights, from the bottom line up, or the whole picture.
+                BmpStream stream((m_Dir / "streamed.bmp").string(), rastra::Replace::Yes);
+                ASSERT_TRUE(stream.Begin(picture));
+                for (int end = size[1], band = 1; end > 0; band = band % 3 + 1) {
+                    const int top = atOnce ? 0 : std::max(0, end - band);
+                    stream.WriteLines(picture, top, end);
+                    end = top;
+                }
+                ASSERT_TRUE(stream.Finish());
+                rastra::SimpleImageLoader loader;
+                loader.SetReplace(rastra::Replace::Yes);
+                ASSERT_TRUE(loader.Save((m_Dir / "saved.bmp").string(), picture, rastra::ffBMP, 100,
+                                        false));
+                EXPECT_TRUE(ReadBytes(m_Dir / "streamed.bmp") == ReadBytes(m_Dir / "saved.bmp"));
             }
-            ASSERT_TRUE(stream.Finish());
-            rastra::SimpleImageLoader loader;
-            loader.SetReplace(rastra::Replace::Yes);
-            ASSERT_TRUE(
-                loader.Save((m_Dir / "saved.bmp").string(), picture, rastra::ffBMP, 100, false));
-            EXPECT_TRUE(ReadBytes(m_Dir / "streamed.bmp") == ReadBytes(m_Dir / "saved.bmp"));
         }
     }
 }
