@@ -176,9 +176,10 @@ bool FileCoefficients::Capture(jpeg_decompress_struct& cinfo, jvirt_barray_contr
         for (int k = 0; k < 64; ++k)
             c.Quantisation[k] = table->quantval[k] != 0 ? table->quantval[k] : 1;
         c.Reserve(static_cast<std::size_t>(c.WidthInBlocks) * c.HeightInBlocks);
-        // The arrays are whole in memory (libjpeg here has no backing store: it refuses a
-        // picture whose arrays do not fit), so a row's address stays valid after the next
-        // row is asked for, and the rows can be copied on several threads at once.
+        // The arrays are whole in memory (the statistics read keeps them so, and
+        // libjpeg-turbo's own manager has no backing store to swap them out to), so a row's
+        // address stays valid after the next row is asked for, and the rows can be copied
+        // on several threads at once.
         rows.resize(static_cast<std::size_t>(c.HeightInBlocks));
         for (int r = 0; r < c.HeightInBlocks; ++r)
             rows[static_cast<std::size_t>(r)] = cinfo.mem->access_virt_barray(

@@ -19,6 +19,7 @@
 
 #include "engine/file_coefficients.h"
 #include "engine/thread_team.h"
+#include "engine/whole_block_arrays.h"
 #include "imagefiles/jpeg_guard.h"
 
 namespace JPEG {
@@ -87,6 +88,7 @@ bool DecodeStatistics(std::FILE* stream, Grid& grid, rastra::JpegReadGuard& guar
         return false;
     }
     guard.Create(cinfo);
+    KeepBlockArraysWhole(cinfo);
     jpeg_stdio_src(&cinfo, stream);
     jpeg_read_header(&cinfo, TRUE);
 
@@ -119,9 +121,8 @@ bool DecodeStatistics(std::FILE* stream, Grid& grid, rastra::JpegReadGuard& guar
     grid.classes.resize(static_cast<std::size_t>(width * height));
     grid.counts.resize(static_cast<std::size_t>(width * height));
     grid.rows.resize(static_cast<std::size_t>(height));
-    // The arrays are whole in memory (libjpeg here has no backing store: it refuses a
-    // picture whose arrays do not fit), so each row's address stays valid after the next
-    // one is asked for.
+    // The arrays are whole in memory, so each row's address stays valid after the next one
+    // is asked for.
     for (int r = 0; r < grid.height; ++r)
         grid.rows[static_cast<std::size_t>(r)] = cinfo.mem->access_virt_barray(
             reinterpret_cast<j_common_ptr>(&cinfo), arrays[0], r, 1, FALSE)[0];

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/file_coefficients.h"
@@ -65,21 +66,29 @@ void ExpectSameBlocks(const std::string& path, const JPEG::FileCoefficients& kep
 TEST(KeptCoefficients, EveryBlockAsLibjpegReadsIt) {
     testkit::TempFolder folder;
     // Quality 100 gives values beyond a byte in the low frequencies, quality 30 nearly none.
-    // The tall pictures have enough block rows for a read to share them among threads.
+    // The tall pictures have enough block rows for a read to share them among threads. A
+    // progressive file fills the arrays scan by scan; a file cut short leaves rows that are
+    // never written, which read as zeros.
     const struct {
         int width, height, components, quality;
-        bool subsample;
+        bool subsample, progressive, cut;
     } cases[] = {
-        {37, 21, 3, 100, true},  {37, 21, 3, 30, true},   {50, 19, 3, 95, false},
-        {23, 41, 1, 100, false}, {64, 16, 1, 20, false},  {29, 1043, 3, 100, true},
-        {40, 777, 3, 30, false}, {17, 611, 1, 97, false},
+        {37, 21, 3, 100, true, false, false},  {37, 21, 3, 30, true, false, false},
+        {50, 19, 3, 95, false, false, false},  {23, 41, 1, 100, false, false, false},
+        {64, 16, 1, 20, false, false, false},  {29, 1043, 3, 100, true, false, false},
+        {40, 777, 3, 30, false, false, false}, {17, 611, 1, 97, false, false, false},
+        {45, 700, 3, 90, true, true, false},   {45, 700, 3, 90, true, false, true},
+        {45, 700, 3, 90, true, true, true},
     };
     for (const auto& c : cases) {
         testkit::JpegRecipe recipe =
             testkit::PatternJpeg(c.width, c.height, c.components, c.quality);
         recipe.subsampleChroma = c.subsample;
+        recipe.progressive = c.progressive;
         const std::string path = folder.Path("file.jpg");
         ASSERT_TRUE(testkit::WriteJpeg(path, recipe));
+        if (c.cut)
+            std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
         JPEG::DJpegMetrics alone;
         ASSERT_TRUE(alone.ReadJpegFile(path, rastra::PictureBudget(), nullptr));
         for (const int threads : {1, 3, 0}) {

@@ -1,0 +1,20 @@
+// The coefficient arrays of a decompression that reads a file's coefficients
+// (jpeg_read_coefficients) kept by the engine instead of libjpeg's memory manager: each
+// array whole, in one block of memory that asks for huge pages. A 12-megapixel photo's
+// arrays are some 36 MB, which libjpeg's manager takes in ordinary pages: thousands of page
+// faults while the entropy decoding fills them, contending with the threads that convert the
+// decoded lines at the same time, and as many pages to give back after.
+#pragma once
+
+struct jpeg_decompress_struct;
+
+namespace JPEG {
+
+// Takes over the block arrays of cinfo, just created (jpeg_create_decompress) and before
+// its header is read; uses cinfo.client_data. Everything else stays with libjpeg's manager.
+// The arrays go with the image pool (jpeg_abort, jpeg_finish_decompress) or at the latest
+// with jpeg_destroy_decompress. Memory that cannot be had is libjpeg's "insufficient
+// memory" error.
+void KeepBlockArraysWhole(jpeg_decompress_struct& cinfo);
+
+} // namespace JPEG
