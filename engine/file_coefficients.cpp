@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include <jpeglib.h>
@@ -24,6 +25,30 @@ void ComponentCoefficients::Block(int column, int row, std::int16_t out[64]) con
     const std::int8_t* narrow = m_vNarrow.data() + index * 64;
     for (int k = 0; k < 64; ++k)
         out[k] = narrow[k];
+}
+
+void ComponentCoefficients::BlocksWithoutAc(int row, unsigned char* out) const {
+    const std::size_t first = static_cast<std::size_t>(row) * WidthInBlocks;
+    for (int b = 0; b < WidthInBlocks; ++b) {
+        const std::size_t index = first + static_cast<std::size_t>(b);
+        const std::int32_t wide = m_vWideIndex[index];
+        bool none = true;
+        if (wide >= 0) {
+            const std::int16_t* values = m_vWide.data() + wide;
+            none = std::all_of(values + 1, values + 64, [](std::int16_t v) { return v == 0; });
+        } else {
+            // Bytes 1 .. 56 and 56 .. 63 as words, whatever their order in a word.
+            std::uint64_t words[8];
+            const std::int8_t* values = m_vNarrow.data() + index * 64;
+            std::memcpy(words, values + 1, 56);
+            std::memcpy(words + 7, values + 56, 8);
+            std::uint64_t any = 0;
+            for (std::uint64_t word : words)
+                any |= word;
+            none = any == 0;
+        }
+        out[b] = none ? 1 : 0;
+    }
 }
 
 void ComponentCoefficients::Append(const std::int16_t coefficients[64]) {

@@ -25,6 +25,9 @@ struct ComponentCoefficients {
 
     // Block (column, row)'s 64 coefficients in natural order.
     void Block(int column, int row, std::int16_t out[64]) const;
+    // For each block of a row, 1 when it holds no AC coefficient (all but the first are 0),
+    // else 0: WidthInBlocks values.
+    void BlocksWithoutAc(int row, unsigned char* out) const;
     // Appends one block, left to right then top to bottom.
     void Append(const std::int16_t coefficients[64]);
     // Appends count blocks of one row, as count calls of Append would.

@@ -1,21 +1,27 @@
 // The sums come from running sums: for each column, the sums over the window's rows of the
 // flat pixels' channels and their count, moved down a row at a time; along a row, the sums
 // of those over the window's columns, moved a column at a time. All in integers, so the
-// result is that of summing each window pixel by pixel.
+// result is that of summing each window pixel by pixel. Up to kLaneRadius, which holds the
+// product's radius, the kernel of flat_block_blur_rows.h does so in 16- and 32-bit lanes over
+// the runs of flat blocks alone; beyond it the plain one below, in 64 bits over every column.
 //
-// The rows are cut into bands, fixed by the picture alone, that threads take in any order.
-// A band reads the rows within the radius of it as they were: its own are kept in a ring of
-// 2 radius + 2 lines before it writes them, and those near a boundary between two bands are
-// read from copies made before any band starts. So every thread count gives the same bytes.
+// The rows are cut into parts, fixed by the rows alone; threads take runs of neighbouring
+// parts in any order, each run from top to bottom. A run reads the rows within the radius of
+// it as they were: its own are kept in a ring of 2 radius + 2 lines before it writes them,
+// and those near a boundary between two parts are read from copies made before any run
+// starts. So every thread count, however it gathers the parts, gives the same bytes.
 #include "engine/flat_block_blur.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/file_coefficients.h"
+#include "engine/flat_block_quotient.h"
+#include "engine/lanes.h"
 #include "engine/suggested_positions.h"
 #include "engine/thread_team.h"
 #include "imaging/image.h"
@@ -26,18 +32,48 @@ namespace {
 // Measured with scripts/quality.sh on both sets, qualities 10 to 75: 6 and 8 gain about
 // alike, 12 and 16 less.
 constexpr int kRadius = 8;
-constexpr int kBandRows = 64;
+// The largest radius whose square's size the quotients of flat_block_quotient.h are exact
+// for; its column sums of a channel fit in 16 bits.
+constexpr int kLaneRadius = 80;
+static_assert((2 * kLaneRadius + 1) * (2 * kLaneRadius + 1) <= flatblur::kLargestDivisor &&
+              (2 * kLaneRadius + 1) * 255 <= 65535);
+// At least so many rows a part, and at most so many parts: enough for the threads, few
+// boundaries to copy lines around.
+constexpr int kPartRows = 64;
+constexpr int kParts = 16;
+
+// Pixel columns begin .. end - 1.
+struct Span {
+    int begin, end;
+};
 
 struct Blur {
     const unsigned char* const* lines; // the picture's lines as they were, top first
     rastra::Image* picture;
+    int w, h, r;
+    int x0, x1;   // the columns written
+    int cx0, cx1; // and those read, within the radius of them
+    int blockW, blockH, blocksAcross;
     std::vector<unsigned char> flat; // flat[block row][block column] of the luma
-    int blocksAcross, blockW, blockH;
-    int r;
-    int x0, x1; // the columns written
+    // Block row k's runs of flat pixels among the columns read: read[readFirst[k] ..
+    // readFirst[k + 1] - 1]; among those written, likewise.
+    std::vector<Span> read, written;
+    std::vector<std::size_t> readFirst, writtenFirst;
+
+    std::span<const Span> Read(int y) const { return Runs(read, readFirst, y); }
+    std::span<const Span> Written(int y) const { return Runs(written, writtenFirst, y); }
+
+private:
+    std::span<const Span> Runs(const std::vector<Span>& runs, const std::vector<std::size_t>& first,
+                               int y) const {
+        const std::size_t k = static_cast<std::size_t>(y / blockH);
+        return {runs.data() + first[k], first[k + 1] - first[k]};
+    }
 };
 
-// Blurs rows y0 .. y1 of columns blur.x0 .. blur.x1.
+namespace wide {
+
+// Blurs rows y0 .. y1 of columns blur.x0 .. blur.x1, for any radius: the sums in 64 bits.
 void BlurRows(const Blur& blur, int y0, int y1) {
     const int w = blur.picture->m_nWidth, h = blur.picture->m_nHeight, r = blur.r;
     const int x0 = blur.x0, x1 = blur.x1;
@@ -108,6 +144,68 @@ void BlurRows(const Blur& blur, int y0, int y1) {
     }
 }
 
+} // namespace wide
+
+namespace portable {
+#include "engine/flat_block_blur_rows.h"
+} // namespace portable
+
+#if defined(QUELLMARK_LANES_AVX2)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace avx2 {
+#include "engine/flat_block_blur_rows.h"
+} // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+void BlurRows(const Blur& blur, int y0, int y1) {
+    if (blur.r > kLaneRadius)
+        return wide::BlurRows(blur, y0, y1);
+#if defined(QUELLMARK_LANES_AVX2)
+    if (lanes::WideLanes())
+        return avx2::BlurRows(blur, y0, y1);
+#endif
+    portable::BlurRows(blur, y0, y1);
+}
+
+// Each block row's runs of flat pixels among the columns read, and among those written.
+void FlatRuns(Blur& blur, int blockRows) {
+    for (int by = 0; by < blockRows; ++by) {
+        const std::size_t first = blur.read.size();
+        blur.readFirst.push_back(first);
+        blur.writtenFirst.push_back(blur.written.size());
+        const unsigned char* flat =
+            blur.flat.data() + static_cast<std::size_t>(by) * blur.blocksAcross;
+        for (int bx = blur.cx0 / blur.blockW; bx <= blur.cx1 / blur.blockW; ++bx) {
+            if (!flat[bx])
+                continue;
+            const int begin = std::max(blur.cx0, bx * blur.blockW),
+                      end = std::min(blur.cx1 + 1, (bx + 1) * blur.blockW);
+            if (blur.read.size() > first && blur.read.back().end == begin)
+                blur.read.back().end = end;
+            else
+                blur.read.push_back({begin, end});
+        }
+        for (std::size_t i = first; i < blur.read.size(); ++i) {
+            const int begin = std::max(blur.x0, blur.read[i].begin),
+                      end = std::min(blur.x1 + 1, blur.read[i].end);
+            if (begin < end)
+                blur.written.push_back({begin, end});
+        }
+    }
+    blur.readFirst.push_back(blur.read.size());
+    blur.writtenFirst.push_back(blur.written.size());
+}
+
 } // namespace
 
 int FlatBlockBlurRadius(const FileCoefficients& file) {
@@ -128,41 +226,46 @@ bool BlurFlatBlocksRect(rastra::Image& picture, const FileCoefficients& file, in
     if (x0 > x1 || y0 > y1)
         return true;
     const ComponentCoefficients& luma = file.Component(0);
-    Blur blur{nullptr,
-              &picture,
-              {},
-              luma.WidthInBlocks,
-              8 * luma.XGroup,
-              8 * luma.YGroup,
-              std::min(radius, std::max(w, h)),
-              x0,
-              x1};
+    const int r = std::min(radius, std::max(w, h));
+    Blur blur{};
+    blur.picture = &picture;
+    blur.w = w;
+    blur.h = h;
+    blur.r = r;
+    blur.x0 = x0;
+    blur.x1 = x1;
+    blur.cx0 = std::max(0, x0 - r);
+    blur.cx1 = std::min(w - 1, x1 + r);
+    blur.blockW = 8 * luma.XGroup;
+    blur.blockH = 8 * luma.YGroup;
+    blur.blocksAcross = luma.WidthInBlocks;
     blur.flat.resize(static_cast<std::size_t>(luma.WidthInBlocks) *
                      static_cast<std::size_t>(luma.HeightInBlocks));
-    std::int16_t block[64];
     bool any = false;
     for (int by = 0; by < luma.HeightInBlocks; ++by)
-        for (int bx = 0; bx < luma.WidthInBlocks; ++bx) {
-            luma.Block(bx, by, block);
-            bool none = true;
-            for (int k = 1; k < 64 && none; ++k)
-                none = block[k] == 0;
-            blur.flat[static_cast<std::size_t>(by) * luma.WidthInBlocks + bx] = none ? 1 : 0;
-            any = any || none;
-        }
+        luma.BlocksWithoutAc(by,
+                             blur.flat.data() + static_cast<std::size_t>(by) * luma.WidthInBlocks);
+    for (unsigned char flat : blur.flat)
+        any = any || flat != 0;
     if (!any)
         return true;
-    const int bands = (y1 - y0 + kBandRows) / kBandRows;
+    FlatRuns(blur, luma.HeightInBlocks);
+    const int wanted = threads > 0 ? threads : AvailableProcessors();
+    const int rows = y1 - y0 + 1;
+    const int parts = std::clamp(rows / kPartRows, 1, kParts);
+    auto partStart = [&](int part) {
+        return y0 + static_cast<int>(static_cast<long long>(rows) * part / parts);
+    };
     std::vector<const unsigned char*> lines(static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y)
         lines[static_cast<std::size_t>(y)] = picture.LineFromTop(y);
-    // Copies of the lines within the radius of a boundary between two bands.
+    // Copies of the lines within the radius of a boundary between two parts that are written.
     const std::size_t stride = static_cast<std::size_t>(w) * 3;
     std::vector<int> copied;
-    for (int band = 1; band < bands; ++band) {
-        const int boundary = y0 + band * kBandRows;
-        for (int y = std::max(0, boundary - blur.r); y < std::min(h, boundary + blur.r); ++y)
-            if (copied.empty() || copied.back() < y)
+    for (int part = 1; part < parts; ++part) {
+        const int boundary = partStart(part);
+        for (int y = std::max(y0, boundary - r); y < std::min(y1 + 1, boundary + r); ++y)
+            if ((copied.empty() || copied.back() < y) && !blur.Written(y).empty())
                 copied.push_back(y);
     }
     std::unique_ptr<unsigned char[]> copies(new unsigned char[stride * copied.size() + 1]);
@@ -172,15 +275,16 @@ bool BlurFlatBlocksRect(rastra::Image& picture, const FileCoefficients& file, in
         lines[static_cast<std::size_t>(copied[i])] = copy;
     }
     blur.lines = lines.data();
-    const int count = std::min(threads > 0 ? threads : AvailableProcessors(), bands);
+    // A few runs a thread, for threads that meet more flat blocks than others; each run sums
+    // the rows before its first anew.
+    const int runs = wanted <= 1 ? 1 : std::min(parts, 4 * wanted);
+    const int count = std::min(wanted, runs);
     std::unique_ptr<ThreadTeam> team;
     if (count > 1)
         team = std::make_unique<ThreadTeam>(count);
-    ForEachBand(team.get(), bands, 1, [&](int begin, int end) {
-        for (int band = begin; band < end; ++band) {
-            const int first = y0 + band * kBandRows;
-            BlurRows(blur, first, std::min(y1, first + kBandRows - 1));
-        }
+    ForEachBand(team.get(), runs, 1, [&](int begin, int end) {
+        for (int run = begin; run < end; ++run)
+            BlurRows(blur, partStart(parts * run / runs), partStart(parts * (run + 1) / runs) - 1);
     });
     return true;
 }

@@ -2,12 +2,14 @@
 // reads it from the file, whichever of the two stores (a byte or two per value) it lands in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/file_coefficients.h"
 #include "engine/jpeg_metrics.h"
@@ -51,10 +53,16 @@ void ExpectSameBlocks(const std::string& path, const JPEG::FileCoefficients& kep
         for (int r = 0; r < c.HeightInBlocks; ++r) {
             JBLOCKARRAY row = cinfo.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&cinfo),
                                                             arrays[i], r, 1, FALSE);
+            std::vector<unsigned char> withoutAc(static_cast<std::size_t>(c.WidthInBlocks));
+            c.BlocksWithoutAc(r, withoutAc.data());
             for (int b = 0; b < c.WidthInBlocks; ++b) {
                 std::int16_t out[64];
                 c.Block(b, r, out);
                 ASSERT_EQ(0, std::memcmp(out, row[0][b], sizeof out))
+                    << "component " << i << " block " << b << ", " << r;
+                const bool none =
+                    std::all_of(row[0][b] + 1, row[0][b] + 64, [](JCOEF v) { return v == 0; });
+                ASSERT_EQ(none ? 1 : 0, withoutAc[static_cast<std::size_t>(b)])
                     << "component " << i << " block " << b << ", " << r;
             }
         }
@@ -116,14 +124,17 @@ TEST(KeptCoefficients, EveryBlockAsLibjpegReadsIt) {
 }
 
 TEST(KeptCoefficients, ARowAtOnceKeepsWhatBlockByBlockKeeps) {
-    // Values at and just beyond the limits of a byte, in blocks side by side.
-    const std::int16_t values[][2] = {{-128, 127}, {-129, 0}, {0, 128}, {0, 0}, {-32768, 32767}};
+    // Values at and just beyond the limits of a byte, in blocks side by side; the last two
+    // hold only a DC value, in either store.
+    const std::int16_t values[][2] = {{-128, 127},     {-129, 0}, {0, 128}, {0, 0},
+                                      {-32768, 32767}, {-300, 0}, {90, 0}};
     constexpr int kBlocks = sizeof values / sizeof values[0];
     std::int16_t row[kBlocks][64] = {};
     for (int b = 0; b < kBlocks; ++b) {
+        const bool onlyDc = b >= kBlocks - 2;
         for (int k = 0; k < 64; ++k)
-            row[b][k] = static_cast<std::int16_t>((k * 7 + b) % 50 - 25);
-        row[b][b % 64] = values[b][0];
+            row[b][k] = static_cast<std::int16_t>(onlyDc ? 0 : (k * 7 + b) % 50 - 25);
+        row[b][onlyDc ? 0 : b % 64] = values[b][0];
         row[b][63 - b] = values[b][1];
     }
     ComponentCoefficients byBlock, byRow;
@@ -138,7 +149,10 @@ TEST(KeptCoefficients, ARowAtOnceKeepsWhatBlockByBlockKeeps) {
     }
     ASSERT_EQ(byRow.BlockCount(), byBlock.BlockCount());
     for (int r = 0; r < 2; ++r) {
+        unsigned char withoutAc[kBlocks];
+        byRow.BlocksWithoutAc(r, withoutAc);
         for (int b = 0; b < kBlocks; ++b) {
+            EXPECT_EQ(b >= kBlocks - 2 ? 1 : 0, withoutAc[b]) << "block " << b;
             std::int16_t a[64], o[64];
             byBlock.Block(b, r, a);
             byRow.Block(b, r, o);

@@ -1,5 +1,6 @@
 #include "engine/flat_block_blur.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -8,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/file_coefficients.h"
+#include "engine/flat_block_quotient.h"
 #include "imaging/image.h"
 #include "reference/plain_flat_block_blur.h"
+#include "wide_lanes_choice.h"
 
 namespace {
 
@@ -106,64 +109,123 @@ TEST(FlatBlockBlur, OnlyFlatBlocksAreReadAndWritten) {
     EXPECT_NE(before, Bytes(*picture));
 }
 
+// Which blocks hold no AC coefficient: about two in three at random (the first always), all,
+// none, or those on the picture's border alone.
+enum class FlatBlocks { Random, All, None, Border };
+
 // Against the plain sums: sizes that are and are not multiples of the block, a luma of one
-// pixel a sample and of two (its blocks 16 wide), radii from one to beyond the picture,
-// either byte order, rectangles anywhere, one thread or several; outside a rectangle
-// nothing changes.
+// pixel a sample and of two (its blocks 16 wide), radii from one to beyond the picture (the
+// largest the 16-bit lanes take, 80, and beyond it), either byte order and row order,
+// rectangles anywhere, one thread or several, with and without the AVX2 kernel; outside a
+// rectangle nothing changes.
 TEST(FlatBlockBlur, SameBytesAsThePlainSums) {
     struct Case {
         int width, height, xGroup, yGroup;
+        FlatBlocks flat;
     };
-    // The last tall enough for several bands of rows.
-    const Case cases[] = {{37, 29, 1, 1}, {64, 40, 1, 1}, {5, 3, 1, 1},
-                          {50, 33, 2, 1}, {41, 27, 2, 2}, {30, 203, 1, 1}};
+    // The tall one is cut into several parts of rows; the wide one has long runs of flat
+    // blocks and gaps between them narrower and wider than the square.
+    const Case cases[] = {{37, 29, 1, 1, FlatBlocks::Random},  {64, 40, 1, 1, FlatBlocks::Random},
+                          {5, 3, 1, 1, FlatBlocks::Random},    {50, 33, 2, 1, FlatBlocks::Random},
+                          {41, 27, 2, 2, FlatBlocks::Random},  {30, 203, 1, 1, FlatBlocks::Random},
+                          {181, 11, 1, 1, FlatBlocks::Random}, {45, 38, 1, 1, FlatBlocks::All},
+                          {45, 38, 1, 1, FlatBlocks::None},    {44, 37, 2, 1, FlatBlocks::Border}};
+    struct Layout {
+        int format, orientation;
+    };
+    const Layout layouts[] = {{rastra::ifRGB, rastra::orTopDown},
+                              {rastra::ifBGR, rastra::orBottomUp}};
     struct Rect {
         int x0, y0, x1, y1;
     };
     std::mt19937 random(5);
     std::uniform_int_distribution<int> pixel(0, 255), coin(0, 2);
     for (const Case& c : cases)
-        for (int radius : {1, 3, 8, 100})
-            for (int format : {rastra::ifRGB, rastra::ifBGR}) {
-                auto source = Picture(c.width, c.height, format);
+        for (int radius : {1, 3, 8, 80, 100})
+            for (const Layout& layout : layouts) {
+                auto picture = [&] {
+                    auto p = std::make_unique<rastra::SimpleImage>();
+                    p->Create(c.width, c.height, layout.format, rastra::st8, layout.orientation);
+                    return p;
+                };
+                auto source = picture();
                 for (int y = 0; y < c.height; ++y)
                     for (int x = 0; x < 3 * c.width; ++x)
                         source->LineFromTop(y)[x] = static_cast<unsigned char>(pixel(random));
                 std::vector<int> flags;
                 for (int i = 0; i < 64; ++i)
-                    flags.push_back(i == 0 || coin(random) != 0); // the first block flat
+                    flags.push_back(i == 0 || coin(random) != 0);
+                const ComponentCoefficients luma =
+                    Component(c.width, c.height, c.xGroup, c.yGroup, [&](int bx, int by) {
+                        const int across = ((c.width + c.xGroup - 1) / c.xGroup + 7) / 8,
+                                  down = ((c.height + c.yGroup - 1) / c.yGroup + 7) / 8;
+                        switch (c.flat) {
+                        case FlatBlocks::All:
+                            return true;
+                        case FlatBlocks::None:
+                            return false;
+                        case FlatBlocks::Border:
+                            return bx == 0 || by == 0 || bx == across - 1 || by == down - 1;
+                        default:
+                            return flags[(bx + 5 * by) % 64] != 0;
+                        }
+                    });
                 FileCoefficients file;
-                ASSERT_TRUE(
-                    file.Set(c.width, c.height,
-                             {Component(c.width, c.height, c.xGroup, c.yGroup, [&](int bx, int by) {
-                                 return flags[(bx + 5 * by) % 64] != 0;
-                             })}));
+                ASSERT_TRUE(file.Set(c.width, c.height, {luma}));
                 const std::vector<unsigned char> before = Bytes(*source);
                 const Rect rects[] = {{0, 0, c.width - 1, c.height - 1},
                                       {c.width / 3, c.height / 4, c.width / 2, c.height - 2},
-                                      {-5, 2, 3, 1000}};
+                                      {-5, 2, 3, 1000},
+                                      {c.width - 4, c.height - 3, c.width + 10, c.height + 10}};
                 for (const Rect& r : rects) {
-                    auto plain = Picture(c.width, c.height, format);
+                    auto plain = picture();
                     for (int y = 0; y < c.height; ++y)
                         std::copy_n(source->LineFromTop(y), 3 * c.width, plain->LineFromTop(y));
                     ASSERT_TRUE(reference::PlainBlurFlatBlocksRect(*plain, file, radius, r.x0, r.y0,
                                                                    r.x1, r.y1));
-                    for (int threads : {1, 3}) {
-                        auto fast = Picture(c.width, c.height, format);
-                        for (int y = 0; y < c.height; ++y)
-                            std::copy_n(source->LineFromTop(y), 3 * c.width, fast->LineFromTop(y));
-                        ASSERT_TRUE(JPEG::BlurFlatBlocksRect(*fast, file, radius, r.x0, r.y0, r.x1,
-                                                             r.y1, threads));
-                        ASSERT_EQ(Bytes(*plain), Bytes(*fast))
-                            << c.width << "x" << c.height << " group " << c.xGroup << "x"
-                            << c.yGroup << " radius " << radius << " rectangle " << r.x0 << ","
-                            << r.y0 << " " << r.x1 << "," << r.y1 << ", " << threads << " threads";
-                    }
+                    for (int threads : {1, 2, 7})
+                        for (bool wide : {true, false}) {
+                            const enginetest::WideLanesChoice choice(wide);
+                            auto fast = picture();
+                            for (int y = 0; y < c.height; ++y)
+                                std::copy_n(source->LineFromTop(y), 3 * c.width,
+                                            fast->LineFromTop(y));
+                            ASSERT_TRUE(JPEG::BlurFlatBlocksRect(*fast, file, radius, r.x0, r.y0,
+                                                                 r.x1, r.y1, threads));
+                            ASSERT_EQ(Bytes(*plain), Bytes(*fast))
+                                << c.width << "x" << c.height << " group " << c.xGroup << "x"
+                                << c.yGroup << " radius " << radius << " rectangle " << r.x0 << ","
+                                << r.y0 << " " << r.x1 << "," << r.y1 << ", " << threads
+                                << " threads" << (wide ? "" : ", 128-bit lanes");
+                        }
                     if (r.x0 == 0 && radius == 3) {
-                        EXPECT_NE(before, Bytes(*plain)) << c.width << "x" << c.height;
+                        EXPECT_EQ(c.flat == FlatBlocks::None, before == Bytes(*plain))
+                            << c.width << "x" << c.height;
                     }
                 }
             }
+}
+
+// Every quotient the smoothing's divisions meet, for every square size the 16-bit lanes take:
+// the numerators q x window + t below 256 x window.
+TEST(FlatBlockBlur, TheQuotientsAreExactForEverySquare) {
+    using JPEG::flatblur::I32x8;
+    for (int side = 1; side * side <= JPEG::flatblur::kLargestDivisor; side += 2) {
+        const int window = side * side;
+        const JPEG::flatblur::Divisor divisor(window);
+        I32x8 wrong = {};
+        for (int q = 0; q < 256; ++q)
+            for (int t = 0; t < window; t += 8) {
+                I32x8 n;
+                for (int i = 0; i < 8; ++i)
+                    n[i] = q * window + std::min(t + i, window - 1);
+                I32x8 quotient;
+                JPEG::flatblur::Quotient(n, divisor, quotient);
+                wrong |= quotient != q;
+            }
+        for (int i = 0; i < 8; ++i)
+            ASSERT_EQ(0, wrong[i]) << "window " << window;
+    }
 }
 
 TEST(FlatBlockBlur, RefusesAPictureThatIsNotTheFiles) {

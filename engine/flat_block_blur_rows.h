@@ -1,0 +1,197 @@
+// The smoothing's kernel for radii up to kLaneRadius, included by flat_block_blur.cpp once
+// for the build's target and once for AVX2; the same integer steps either way, so the same
+// bytes. It expects the Blur and Span types of that file.
+//
+// A pixel's four 16-bit lanes hold its three channels and a 1; the column sums, over the
+// window's rows, of the flat pixels' lanes hold the channels' sums and the count, at most
+// (2 x 80 + 1) x 255. A row's pixels enter the sums once, through the ring, where they are
+// kept as lanes until they leave; along a row the sums of the column sums over the window's
+// columns are moved a column at a time in 32-bit lanes, four columns a group.
+
+using U8x16 = std::uint8_t __attribute__((vector_size(16)));
+using U16x8 = std::uint16_t __attribute__((vector_size(16)));
+using U16x16 = std::uint16_t __attribute__((vector_size(32)));
+using U8x32 = std::uint8_t __attribute__((vector_size(32)));
+using I32x4 = std::int32_t __attribute__((vector_size(16)));
+using flatblur::I32x8;
+
+// How far ahead of the pixels entering the sums their line is fetched: the picture is far
+// larger than the caches, and the lines' runs are too short for the processor to see.
+constexpr int kAhead = 512;
+
+// The lanes of count pixels (readable bytes from the first on): into the ring's line and
+// added to the column sums.
+inline void EnterPixels(const unsigned char* pixels, int count, int readable, std::uint16_t* ring,
+                        std::uint16_t* sums) {
+    int u = 0;
+    const U8x16 ones = U8x16{} + 1;
+    // Four pixels from sixteen bytes, where the line holds them.
+    for (; u + 4 <= count && 3 * u + 16 <= readable; u += 4) {
+        __builtin_prefetch(pixels + 3 * u + kAhead);
+        U8x16 bytes;
+        std::memcpy(&bytes, pixels + 3 * u, sizeof bytes);
+        const U16x16 lanes =
+            __builtin_convertvector(__builtin_shufflevector(bytes, ones, 0, 1, 2, 16, 3, 4, 5, 16,
+                                                            6, 7, 8, 16, 9, 10, 11, 16),
+                                    U16x16);
+        U16x16 sum;
+        std::memcpy(&sum, sums + 4 * u, sizeof sum);
+        sum += lanes;
+        std::memcpy(sums + 4 * u, &sum, sizeof sum);
+        std::memcpy(ring + 4 * u, &lanes, sizeof lanes);
+    }
+    for (; u < count; ++u)
+        for (int i = 0; i < 4; ++i) {
+            const std::uint16_t lane = i < 3 ? pixels[3 * u + i] : 1;
+            ring[4 * u + i] = lane;
+            sums[4 * u + i] = static_cast<std::uint16_t>(sums[4 * u + i] + lane);
+        }
+}
+
+inline void LeavePixels(const std::uint16_t* ring, int count, std::uint16_t* sums) {
+    for (int i = 0; i < 4 * count; ++i)
+        sums[i] = static_cast<std::uint16_t>(sums[i] - ring[i]);
+}
+
+// 16-bit lanes widened to 32 bits. Interleaved with zeros on a little-endian machine,
+// which compilers turn into one instruction, where the conversion takes several.
+inline I32x4 Widen(const U16x8& lanes) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return reinterpret_cast<I32x4>(__builtin_shufflevector(lanes, U16x8{}, 0, 8, 1, 8, 2, 8, 3, 8));
+#else
+    return __builtin_convertvector(__builtin_shufflevector(lanes, lanes, 0, 1, 2, 3), I32x4);
+#endif
+}
+inline void Widen(const U16x8& lanes, I32x8& wide) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    wide = reinterpret_cast<I32x8>(
+        __builtin_shufflevector(lanes, U16x8{}, 0, 8, 1, 8, 2, 8, 3, 8, 4, 8, 5, 8, 6, 8, 7, 8));
+#else
+    wide = __builtin_convertvector(lanes, I32x8);
+#endif
+}
+
+// A column sum's four lanes (eight read), and a step of the window's sum from pixel u - 1 to u.
+inline I32x4 ColumnLanes(const std::uint16_t* sums) {
+    U16x8 lanes;
+    std::memcpy(&lanes, sums, sizeof lanes);
+    return Widen(lanes);
+}
+inline I32x4 Step(const std::uint16_t* columns, int u, int r) {
+    return ColumnLanes(columns + 4 * (u + r)) - ColumnLanes(columns + 4 * (u - r - 1));
+}
+
+// The bytes of four neighbouring pixels of a row, whose window sums sums holds, from their
+// own lanes: into out, and four bytes beyond.
+inline void WriteFour(const I32x4 sums[4], const std::uint16_t* own,
+                      const flatblur::Divisor& divisor, unsigned char* out) {
+    I32x8 q[2];
+    for (int half = 0; half < 2; ++half) {
+        const I32x8 window =
+            __builtin_shufflevector(sums[2 * half], sums[2 * half + 1], 0, 1, 2, 3, 4, 5, 6, 7);
+        U16x8 ownLanes;
+        std::memcpy(&ownLanes, own + 8 * half, sizeof ownLanes);
+        I32x8 ownWide;
+        Widen(ownLanes, ownWide);
+        const I32x8 n = __builtin_shufflevector(window, window, 3, 3, 3, 3, 7, 7, 7, 7);
+        flatblur::Quotient(ownWide * (divisor.window - n) + window + divisor.window / 2, divisor,
+                           q[half]);
+    }
+    const U8x32 low = reinterpret_cast<U8x32>(q[0]), high = reinterpret_cast<U8x32>(q[1]);
+    const U8x16 bytes = __builtin_shufflevector(low, high, 0, 4, 8, 16, 20, 24, 32, 36, 40, 48, 52,
+                                                56, 56, 56, 56, 56);
+    std::memcpy(out, &bytes, sizeof bytes);
+}
+
+// The flat pixels begin .. end - 1 of a line, whose window sums sum holds for begin, from
+// their own lanes (own, from begin on, three pixels to spare); those near the end through
+// out. Leaves sum at end - 1's.
+inline void WriteRun(const std::uint16_t* columns, const std::uint16_t* own, int begin, int end,
+                     int r, const flatblur::Divisor& divisor, I32x4& sum, unsigned char* out,
+                     unsigned char* line) {
+    for (int x = begin;; x += 4) {
+        // The steps summed apart from the carried sum, so that only one addition a group
+        // waits for the one before.
+        const I32x4 one = Step(columns, x + 1, r), two = one + Step(columns, x + 2, r),
+                    three = two + Step(columns, x + 3, r);
+        const I32x4 sums[4] = {sum, sum + one, sum + two, sum + three};
+        // Sixteen bytes straight into the line where they stay within the run; the four
+        // beyond the group are the next group's.
+        if (x + 6 <= end) {
+            WriteFour(sums, own + 4 * (x - begin), divisor, line + 3 * x);
+        } else {
+            WriteFour(sums, own + 4 * (x - begin), divisor, out);
+            std::memcpy(line + 3 * x, out, 3 * static_cast<std::size_t>(std::min(4, end - x)));
+            if (x + 4 >= end) {
+                sum = sums[end - 1 - x];
+                return;
+            }
+        }
+        sum += three + Step(columns, x + 4, r);
+    }
+}
+
+// Blurs rows y0 .. y1 of columns blur.x0 .. blur.x1 with blur.r <= kLaneRadius.
+void BlurRows(const Blur& blur, int y0, int y1) {
+    const int r = blur.r, cx0 = blur.cx0, cw = blur.cx1 - blur.cx0 + 1;
+    // The rows written: those of block rows with flat pixels among the columns written.
+    while (y0 <= y1 && blur.Written(y0).empty())
+        ++y0;
+    while (y1 >= y0 && blur.Written(y1).empty())
+        --y1;
+    if (y0 > y1)
+        return;
+    const int ry0 = std::max(0, y0 - r), ry1 = std::min(blur.h - 1, y1 + r);
+    const int ringRows = std::min(2 * r + 2, ry1 - ry0 + 1);
+    // Pixel u's lanes at 4 (u - cx0) in a ring line (three pixels to spare) and at 4 (u - cx0 +
+    // r + 1) in the column sums: those beyond the columns read stay 0.
+    const std::size_t ringStride = 4 * static_cast<std::size_t>(cw + 3);
+    std::vector<std::uint16_t> ring(ringStride * static_cast<std::size_t>(ringRows));
+    std::vector<std::uint16_t> sums(4 * static_cast<std::size_t>(cw + 2 * r + 6));
+    unsigned char out[16];
+    // Pixel cx0 + u's column sums at columns + 4 u.
+    const std::uint16_t* const columns = sums.data() + 4 * (r + 1);
+    auto column = [&](int u) {
+        return sums.data() + 4 * static_cast<std::size_t>(u - cx0 + r + 1);
+    };
+    auto lanes = [&](int y, int u) {
+        return ring.data() + ringStride * static_cast<std::size_t>((y - ry0) % ringRows) +
+               4 * static_cast<std::size_t>(u - cx0);
+    };
+    auto enter = [&](int y) {
+        for (const Span& s : blur.Read(y))
+            EnterPixels(blur.lines[y] + 3 * s.begin, s.end - s.begin, 3 * (blur.w - s.begin),
+                        lanes(y, s.begin), column(s.begin));
+    };
+    auto leave = [&](int y) {
+        for (const Span& s : blur.Read(y))
+            LeavePixels(lanes(y, s.begin), s.end - s.begin, column(s.begin));
+    };
+    const flatblur::Divisor divisor((2 * r + 1) * (2 * r + 1));
+    for (int y = ry0; y < y0 + r && y <= ry1; ++y)
+        enter(y);
+    for (int y = y0; y <= y1; ++y) {
+        if (y + r <= ry1)
+            enter(y + r);
+        if (y - r - 1 >= ry0)
+            leave(y - r - 1);
+        unsigned char* line = blur.picture->LineFromTop(y);
+        // The window's sum is carried from one run to the next across a gap narrower than
+        // the window, started afresh after a wider one.
+        int at = -1;
+        I32x4 sum = {};
+        for (const Span& s : blur.Written(y)) {
+            if (at >= 0 && s.begin - at <= 2 * r + 1) {
+                for (++at; at <= s.begin; ++at)
+                    sum += Step(columns, at - cx0, r);
+            } else {
+                sum = I32x4{};
+                for (int u = s.begin - r; u <= s.begin + r; ++u)
+                    sum += ColumnLanes(columns + 4 * (u - cx0));
+            }
+            WriteRun(columns, lanes(y, s.begin), s.begin - cx0, s.end - cx0, r, divisor, sum, out,
+                     line + 3 * cx0);
+            at = s.end - 1;
+        }
+    }
+}
