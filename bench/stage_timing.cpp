@@ -1,8 +1,10 @@
-// quellmark-stage-timing FILE.jpg [THREADS [default|max [ROUNDS]]]: where a repair's time
-// goes. Opens the picture for repair (timed once), then times each of the three stages on
-// the three planes, one full ProcessAll and one RenderAll, at the default slider positions
-// or with all four at 100. Prints the fastest of ROUNDS rounds (5 unless given) for each,
-// the stages summed over the planes. THREADS 0 or absent: one per processor.
+// quellmark-stage-timing FILE.jpg [THREADS [default|max|B,A,C,K [ROUNDS]]]: where a repair's
+// time goes. Opens the picture for repair (timed once), then times each of the three stages
+// on the three planes, one full ProcessAll and one RenderAll, at the default slider
+// positions, with all four at 100, or at the four positions given (blotch, artifacts,
+// contrast, crispness, 0..100 each, e.g. 30,30,0,0 for what a quality-30 file suggests). Prints the
+// fastest of ROUNDS rounds (5 unless given) for each, the stages summed over the planes. THREADS 0
+// or absent: one per processor.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,9 +33,32 @@ template <class F> double TimeMs(F&& f) {
 }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: quellmark-stage-timing FILE.jpg [THREADS [default|max [ROUNDS]]]\n");
+    std::fprintf(stderr, "usage: quellmark-stage-timing FILE.jpg [THREADS [default|max|B,A,C,K "
+                         "[ROUNDS]]]\n");
     return 2;
+}
+
+// "default", "max" or four positions 0..100 separated by commas.
+bool ParsePositions(const std::string& text, workflow::SliderPositions& positions) {
+    if (text == "default") {
+        positions = workflow::kDefaultPositions;
+        return true;
+    }
+    if (text == "max") {
+        positions = workflow::SliderPositions{100, 100, 100, 100};
+        return true;
+    }
+    int values[4];
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%d,%d,%d,%d%c", &values[0], &values[1], &values[2], &values[3],
+                    &tail) != 4)
+        return false;
+    for (int v : values) {
+        if (v < 0 || v > 100)
+            return false;
+    }
+    positions = workflow::SliderPositions{values[0], values[1], values[2], values[3]};
+    return true;
 }
 
 } // namespace
@@ -44,11 +69,9 @@ int main(int argc, char** argv) {
     const int threads = argc > 2 ? std::atoi(argv[2]) : 0;
     const std::string setting = argc > 3 ? argv[3] : "default";
     const int rounds = argc > 4 ? std::atoi(argv[4]) : 5;
-    if (threads < 0 || rounds < 1 || (setting != "default" && setting != "max"))
+    workflow::SliderPositions positions;
+    if (threads < 0 || rounds < 1 || !ParsePositions(setting, positions))
         return Usage();
-    const workflow::SliderPositions positions = setting == "max"
-                                                    ? workflow::SliderPositions{100, 100, 100, 100}
-                                                    : workflow::kDefaultPositions;
 
     rastra::GDIImage picture;
     workflow::Metadata metadata;

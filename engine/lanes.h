@@ -39,6 +39,24 @@ inline bool WideLanes() {
 #endif
 }
 
+// The AVX-512 paths (the in-block smoothing's, eight float lanes with AVX-512's 32
+// registers) are taken when the processor has AVX-512 F and VL, the AVX2 paths are taken
+// and these are allowed too (tests turn them off to check the AVX2 paths on the same
+// machine); all give the same bytes.
+inline std::atomic<bool>& Avx512LanesAllowed() {
+    static std::atomic<bool> allowed{true};
+    return allowed;
+}
+inline bool Avx512Lanes() {
+#if defined(QUELLMARK_LANES_AVX2)
+    static const bool available =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+    return available && WideLanes() && Avx512LanesAllowed().load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
 using I16x8 = std::int16_t __attribute__((vector_size(16)));
 using I32x4 = std::int32_t __attribute__((vector_size(16)));
 using F32x4 = float __attribute__((vector_size(16)));

@@ -21,7 +21,6 @@
 namespace {
 
 using enginetest::StageFixture;
-using enginetest::WideLanesChoice;
 
 const int kSliderCorners[] = {0, 1, 3, 4, 24, 25, 49, 50, 74, 75, 99, 100};
 
@@ -124,7 +123,7 @@ Outcome RunStage(StageFixture& f, JPEG::ThreadTeam* team, const StageFn& stage,
 }
 
 // Every case of the table, each stage pair compared with no team and with a team of three,
-// with and without the AVX2 paths (where the processor has them).
+// on each path of the lanes the processor has.
 void CompareStages(const StageFn& fast, const StageFn& plain, bool outputIsCopyOfInput) {
     JPEG::ThreadTeam team(3);
     std::uint32_t seed = 1;
@@ -139,14 +138,14 @@ void CompareStages(const StageFn& fast, const StageFn& plain, bool outputIsCopyO
                              << size.w << "x" << size.h << " content " << static_cast<int>(content)
                              << " rect " << r.x0 << "," << r.y0 << "," << r.x1 << "," << r.y1);
                 const Outcome expected = RunStage(f, nullptr, plain, in, out, r);
-                for (bool wide : {true, false}) {
-                    const WideLanesChoice choice(wide);
+                for (enginetest::LanePath path : enginetest::kLanePaths) {
+                    const enginetest::LanePathChoice choice(path);
                     for (JPEG::ThreadTeam* t : {static_cast<JPEG::ThreadTeam*>(nullptr), &team}) {
                         const Outcome got = RunStage(f, t, fast, in, out, r);
                         ASSERT_EQ(got.plane, expected.plane)
-                            << (t ? "team" : "alone") << (wide ? ", wide lanes" : "");
+                            << (t ? "team, " : "alone, ") << enginetest::LanePathName(path);
                         ASSERT_EQ(got.steps, expected.steps)
-                            << (t ? "team" : "alone") << (wide ? ", wide lanes" : "");
+                            << (t ? "team, " : "alone, ") << enginetest::LanePathName(path);
                     }
                 }
             }

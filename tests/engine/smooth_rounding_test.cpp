@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/smooth_blocks.h"
+#include "engine/thread_team.h"
 #include "reference/plain_stages.h"
 #include "test_planes.h"
 #include "wide_lanes_choice.h"
@@ -82,13 +83,17 @@ std::vector<unsigned char> MakePlane(const StageFixture& f, const Content& conte
 }
 
 // Every kernel the block classes give (flat counts 0..7, the busy classes' 0.2 and outside)
-// at the strengths of the artifact slider's corners and the engine's largest, 64.
+// at the strengths of the artifact slider's corners and the engine's largest, 64, on each
+// path of the lanes. Whole columns of blocks share their kernel, so the blocks go to the
+// certified estimate stacked as far as a band allows.
 TEST(SmoothRounding, WholeStageMatchesThePlainStage) {
     const int sliders[] = {0, 1, 24, 25, 49, 50, 74, 75, 99, 100};
     std::vector<double> strengths;
     for (int a : sliders)
         strengths.push_back(a * 0.000625 * 64.0);
     strengths.push_back(64.0);
+    JPEG::ThreadTeam two(2), three(3), seven(7);
+    JPEG::ThreadTeam* const teams[] = {nullptr, &two, &three, &seven};
     std::uint32_t seed = 7;
     for (const Content& content : Contents()) {
         // 64 x 64 pixels; one block class and count for the whole plane but the last
@@ -103,16 +108,25 @@ TEST(SmoothRounding, WholeStageMatchesThePlainStage) {
                     f.SetBlock(f.blocksWide - 1, row, k == 8 ? JPEG::Textured : JPEG::Outside);
             }
             const auto input = MakePlane(f, content, ++seed);
-            for (double s : strengths) {
+            for (std::size_t i = 0; i < strengths.size(); ++i) {
+                const double s = strengths[i];
+                // The bands of block rows go to no team or to teams of 2, 3 and 7 in turn.
+                JPEG::ThreadTeam* team = teams[(i + static_cast<std::size_t>(count)) % 4];
                 SCOPED_TRACE(testing::Message()
-                             << content.name << " count " << count << " strength " << s);
+                             << content.name << " count " << count << " strength " << s << " team "
+                             << (team ? team->Size() : 0));
                 auto expected = f.Plane(0);
-                auto got = f.Plane(0);
                 reference::SmoothBlocks(f.Context(false), s, input.data(), expected.data(), 8, 8,
                                         f.W - 8, f.H - 8);
-                JPEG::SmoothBlocks(f.Context(false), s, input.data(), got.data(), 8, 8, f.W - 8,
-                                   f.H - 8);
-                ASSERT_EQ(got, expected);
+                for (enginetest::LanePath path : enginetest::kLanePaths) {
+                    const enginetest::LanePathChoice choice(path);
+                    auto got = f.Plane(0);
+                    JPEG::StageContext context = f.Context(false);
+                    context.Team = team;
+                    JPEG::SmoothBlocks(context, s, input.data(), got.data(), 8, 8, f.W - 8,
+                                       f.H - 8);
+                    ASSERT_EQ(got, expected) << enginetest::LanePathName(path);
+                }
             }
         }
     }
@@ -143,19 +157,19 @@ TEST(SmoothRounding, AnyKernelAndStrengthMatchesThePlainBlock) {
                 auto expected = f.Plane(0);
                 auto got = f.Plane(0);
                 // The whole picture as one area (whole blocks), then a part not aligned to
-                // blocks whose last tiles are partial; with and without the AVX2 path.
-                for (bool wide : {true, false}) {
-                    const enginetest::WideLanesChoice choice(wide);
+                // blocks whose last tiles are partial; on each path of the lanes.
+                for (enginetest::LanePath path : enginetest::kLanePaths) {
+                    const enginetest::LanePathChoice choice(path);
                     reference::AdaptiveGaussianBlock(input.data(), expected.data(), f.W, 8, 8, 32,
                                                      40, k.sigma, k.radius, strength);
                     JPEG::AdaptiveGaussianBlock(input.data(), got.data(), f.W, 8, 8, 32, 40,
                                                 k.sigma, k.radius, strength);
-                    ASSERT_EQ(got, expected) << (wide ? "wide lanes" : "");
+                    ASSERT_EQ(got, expected) << enginetest::LanePathName(path);
                     reference::AdaptiveGaussianBlock(input.data(), expected.data(), f.W, 11, 9, 21,
                                                      27, k.sigma, k.radius, strength);
                     JPEG::AdaptiveGaussianBlock(input.data(), got.data(), f.W, 11, 9, 21, 27,
                                                 k.sigma, k.radius, strength);
-                    ASSERT_EQ(got, expected) << (wide ? "wide lanes" : "");
+                    ASSERT_EQ(got, expected) << enginetest::LanePathName(path);
                 }
             }
         }
