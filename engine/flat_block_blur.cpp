@@ -8,7 +8,7 @@
 // The rows are cut into parts, fixed by the rows alone; threads take runs of neighbouring
 // parts in any order, each run from top to bottom. A run reads the rows within the radius of
 // it as they were: its own are kept in a ring of 2 radius + 2 lines before it writes them,
-// and those near a boundary between two parts are read from copies made before any run
+// and those near a boundary between two runs are read from copies made before any run
 // starts. So every thread count, however it gathers the parts, gives the same bytes.
 #include "engine/flat_block_blur.h"
 
@@ -41,6 +41,8 @@ static_assert((2 * kLaneRadius + 1) * (2 * kLaneRadius + 1) <= flatblur::kLarges
 // boundaries to copy lines around.
 constexpr int kPartRows = 64;
 constexpr int kParts = 16;
+// Block rows a thread's task when the flat blocks are found.
+constexpr int kBlockRowsATask = 16;
 
 // Pixel columns begin .. end - 1.
 struct Span {
@@ -55,19 +57,12 @@ struct Blur {
     int cx0, cx1; // and those read, within the radius of them
     int blockW, blockH, blocksAcross;
     std::vector<unsigned char> flat; // flat[block row][block column] of the luma
-    // Block row k's runs of flat pixels among the columns read: read[readFirst[k] ..
-    // readFirst[k + 1] - 1]; among those written, likewise.
-    std::vector<Span> read, written;
-    std::vector<std::size_t> readFirst, writtenFirst;
+    // Each block row's runs of flat pixels among the columns read, and among those written.
+    std::vector<std::vector<Span>> read, written;
 
-    std::span<const Span> Read(int y) const { return Runs(read, readFirst, y); }
-    std::span<const Span> Written(int y) const { return Runs(written, writtenFirst, y); }
-
-private:
-    std::span<const Span> Runs(const std::vector<Span>& runs, const std::vector<std::size_t>& first,
-                               int y) const {
-        const std::size_t k = static_cast<std::size_t>(y / blockH);
-        return {runs.data() + first[k], first[k + 1] - first[k]};
+    std::span<const Span> Read(int y) const { return read[static_cast<std::size_t>(y / blockH)]; }
+    std::span<const Span> Written(int y) const {
+        return written[static_cast<std::size_t>(y / blockH)];
     }
 };
 
@@ -177,33 +172,26 @@ void BlurRows(const Blur& blur, int y0, int y1) {
     portable::BlurRows(blur, y0, y1);
 }
 
-// Each block row's runs of flat pixels among the columns read, and among those written.
-void FlatRuns(Blur& blur, int blockRows) {
-    for (int by = 0; by < blockRows; ++by) {
-        const std::size_t first = blur.read.size();
-        blur.readFirst.push_back(first);
-        blur.writtenFirst.push_back(blur.written.size());
-        const unsigned char* flat =
-            blur.flat.data() + static_cast<std::size_t>(by) * blur.blocksAcross;
-        for (int bx = blur.cx0 / blur.blockW; bx <= blur.cx1 / blur.blockW; ++bx) {
-            if (!flat[bx])
-                continue;
-            const int begin = std::max(blur.cx0, bx * blur.blockW),
-                      end = std::min(blur.cx1 + 1, (bx + 1) * blur.blockW);
-            if (blur.read.size() > first && blur.read.back().end == begin)
-                blur.read.back().end = end;
-            else
-                blur.read.push_back({begin, end});
-        }
-        for (std::size_t i = first; i < blur.read.size(); ++i) {
-            const int begin = std::max(blur.x0, blur.read[i].begin),
-                      end = std::min(blur.x1 + 1, blur.read[i].end);
-            if (begin < end)
-                blur.written.push_back({begin, end});
-        }
+// Block row by's flat blocks, and its runs of them among the columns read and those written.
+void FindFlatRuns(const ComponentCoefficients& luma, int by, Blur& blur) {
+    unsigned char* flat = blur.flat.data() + static_cast<std::size_t>(by) * blur.blocksAcross;
+    luma.BlocksWithoutAc(by, flat);
+    std::vector<Span>& read = blur.read[static_cast<std::size_t>(by)];
+    for (int bx = blur.cx0 / blur.blockW; bx <= blur.cx1 / blur.blockW; ++bx) {
+        if (!flat[bx])
+            continue;
+        const int begin = std::max(blur.cx0, bx * blur.blockW),
+                  end = std::min(blur.cx1 + 1, (bx + 1) * blur.blockW);
+        if (!read.empty() && read.back().end == begin)
+            read.back().end = end;
+        else
+            read.push_back({begin, end});
     }
-    blur.readFirst.push_back(blur.read.size());
-    blur.writtenFirst.push_back(blur.written.size());
+    for (const Span& s : read) {
+        const int begin = std::max(blur.x0, s.begin), end = std::min(blur.x1 + 1, s.end);
+        if (begin < end)
+            blur.written[static_cast<std::size_t>(by)].push_back({begin, end});
+    }
 }
 
 } // namespace
@@ -239,31 +227,41 @@ bool BlurFlatBlocksRect(rastra::Image& picture, const FileCoefficients& file, in
     blur.blockW = 8 * luma.XGroup;
     blur.blockH = 8 * luma.YGroup;
     blur.blocksAcross = luma.WidthInBlocks;
-    blur.flat.resize(static_cast<std::size_t>(luma.WidthInBlocks) *
-                     static_cast<std::size_t>(luma.HeightInBlocks));
-    bool any = false;
-    for (int by = 0; by < luma.HeightInBlocks; ++by)
-        luma.BlocksWithoutAc(by,
-                             blur.flat.data() + static_cast<std::size_t>(by) * luma.WidthInBlocks);
-    for (unsigned char flat : blur.flat)
-        any = any || flat != 0;
-    if (!any)
-        return true;
-    FlatRuns(blur, luma.HeightInBlocks);
     const int wanted = threads > 0 ? threads : AvailableProcessors();
     const int rows = y1 - y0 + 1;
     const int parts = std::clamp(rows / kPartRows, 1, kParts);
-    auto partStart = [&](int part) {
+    // A few runs of parts a thread, for threads that meet more flat blocks than others; each
+    // run sums the rows before its first anew.
+    const int runs = wanted <= 1 ? 1 : std::min(parts, 4 * wanted);
+    auto runStart = [&](int run) {
+        const int part = parts * run / runs;
         return y0 + static_cast<int>(static_cast<long long>(rows) * part / parts);
     };
+    const int count = std::min(wanted, runs);
+    std::unique_ptr<ThreadTeam> team;
+    if (count > 1)
+        team = std::make_unique<ThreadTeam>(count);
+    blur.flat.resize(static_cast<std::size_t>(luma.WidthInBlocks) *
+                     static_cast<std::size_t>(luma.HeightInBlocks));
+    blur.read.resize(static_cast<std::size_t>(luma.HeightInBlocks));
+    blur.written.resize(static_cast<std::size_t>(luma.HeightInBlocks));
+    ForEachBand(team.get(), luma.HeightInBlocks, kBlockRowsATask, [&](int begin, int end) {
+        for (int by = begin; by < end; ++by)
+            FindFlatRuns(luma, by, blur);
+    });
+    bool any = false;
+    for (int by = y0 / blur.blockH; by <= y1 / blur.blockH; ++by)
+        any = any || !blur.written[static_cast<std::size_t>(by)].empty();
+    if (!any)
+        return true;
     std::vector<const unsigned char*> lines(static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y)
         lines[static_cast<std::size_t>(y)] = picture.LineFromTop(y);
-    // Copies of the lines within the radius of a boundary between two parts that are written.
+    // Copies of the lines to write within the radius of a boundary between two runs.
     const std::size_t stride = static_cast<std::size_t>(w) * 3;
     std::vector<int> copied;
-    for (int part = 1; part < parts; ++part) {
-        const int boundary = partStart(part);
+    for (int run = 1; run < runs; ++run) {
+        const int boundary = runStart(run);
         for (int y = std::max(y0, boundary - r); y < std::min(y1 + 1, boundary + r); ++y)
             if ((copied.empty() || copied.back() < y) && !blur.Written(y).empty())
                 copied.push_back(y);
@@ -275,16 +273,9 @@ bool BlurFlatBlocksRect(rastra::Image& picture, const FileCoefficients& file, in
         lines[static_cast<std::size_t>(copied[i])] = copy;
     }
     blur.lines = lines.data();
-    // A few runs a thread, for threads that meet more flat blocks than others; each run sums
-    // the rows before its first anew.
-    const int runs = wanted <= 1 ? 1 : std::min(parts, 4 * wanted);
-    const int count = std::min(wanted, runs);
-    std::unique_ptr<ThreadTeam> team;
-    if (count > 1)
-        team = std::make_unique<ThreadTeam>(count);
     ForEachBand(team.get(), runs, 1, [&](int begin, int end) {
         for (int run = begin; run < end; ++run)
-            BlurRows(blur, partStart(parts * run / runs), partStart(parts * (run + 1) / runs) - 1);
+            BlurRows(blur, runStart(run), runStart(run + 1) - 1);
     });
     return true;
 }

@@ -15,19 +15,18 @@ using U8x32 = std::uint8_t __attribute__((vector_size(32)));
 using I32x4 = std::int32_t __attribute__((vector_size(16)));
 using flatblur::I32x8;
 
-// How far ahead of the pixels entering the sums their line is fetched: the picture is far
-// larger than the caches, and the lines' runs are too short for the processor to see.
-constexpr int kAhead = 512;
-
 // The lanes of count pixels (readable bytes from the first on): into the ring's line and
-// added to the column sums.
-inline void EnterPixels(const unsigned char* pixels, int count, int readable, std::uint16_t* ring,
-                        std::uint16_t* sums) {
+// added to the column sums. The same pixels of the line to enter next (next, when there is
+// one) are fetched meanwhile: the picture is far larger than the caches, and the lines' runs
+// too short for the processor to see them coming.
+inline void EnterPixels(const unsigned char* pixels, const unsigned char* next, int count,
+                        int readable, std::uint16_t* ring, std::uint16_t* sums) {
     int u = 0;
     const U8x16 ones = U8x16{} + 1;
     // Four pixels from sixteen bytes, where the line holds them.
     for (; u + 4 <= count && 3 * u + 16 <= readable; u += 4) {
-        __builtin_prefetch(pixels + 3 * u + kAhead);
+        if (next != nullptr)
+            __builtin_prefetch(next + 3 * u);
         U8x16 bytes;
         std::memcpy(&bytes, pixels + 3 * u, sizeof bytes);
         const U16x16 lanes =
@@ -71,36 +70,42 @@ inline void Widen(const U16x8& lanes, I32x8& wide) {
 #endif
 }
 
-// A column sum's four lanes (eight read), and a step of the window's sum from pixel u - 1 to u.
+// A column sum's four lanes (eight read).
 inline I32x4 ColumnLanes(const std::uint16_t* sums) {
     U16x8 lanes;
     std::memcpy(&lanes, sums, sizeof lanes);
     return Widen(lanes);
 }
-inline I32x4 Step(const std::uint16_t* columns, int u, int r) {
-    return ColumnLanes(columns + 4 * (u + r)) - ColumnLanes(columns + 4 * (u - r - 1));
-}
 
-// The bytes of four neighbouring pixels of a row, whose window sums sums holds, from their
+// The bytes of four neighbouring pixels of a row, whose window sums are a .. d, from their
 // own lanes: into out, and four bytes beyond.
-inline void WriteFour(const I32x4 sums[4], const std::uint16_t* own,
-                      const flatblur::Divisor& divisor, unsigned char* out) {
+inline void WriteFour(const I32x4& a, const I32x4& b, const I32x4& c, const I32x4& d,
+                      const std::uint16_t* own, const flatblur::Divisor& divisor,
+                      unsigned char* out) {
+    // Pixels 0 and 2 in the low halves, 1 and 3 in the high ones.
+    const I32x8 window[2] = {__builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7),
+                             __builtin_shufflevector(c, d, 0, 1, 2, 3, 4, 5, 6, 7)};
     I32x8 q[2];
     for (int half = 0; half < 2; ++half) {
-        const I32x8 window =
-            __builtin_shufflevector(sums[2 * half], sums[2 * half + 1], 0, 1, 2, 3, 4, 5, 6, 7);
         U16x8 ownLanes;
         std::memcpy(&ownLanes, own + 8 * half, sizeof ownLanes);
         I32x8 ownWide;
         Widen(ownLanes, ownWide);
-        const I32x8 n = __builtin_shufflevector(window, window, 3, 3, 3, 3, 7, 7, 7, 7);
-        flatblur::Quotient(ownWide * (divisor.window - n) + window + divisor.window / 2, divisor,
-                           q[half]);
+        const I32x8 n = __builtin_shufflevector(window[half], window[half], 3, 3, 3, 3, 7, 7, 7, 7);
+        flatblur::Quotient(ownWide * (divisor.window - n) + window[half] + divisor.window / 2,
+                           divisor, q[half]);
     }
-    const U8x32 low = reinterpret_cast<U8x32>(q[0]), high = reinterpret_cast<U8x32>(q[1]);
-    const U8x16 bytes = __builtin_shufflevector(low, high, 0, 4, 8, 16, 20, 24, 32, 36, 40, 48, 52,
-                                                56, 56, 56, 56, 56);
-    std::memcpy(out, &bytes, sizeof bytes);
+    // The quotients (bytes) of pixels 0 and 1 in the lowest byte of their lanes, of 2 and 3 in
+    // the next; each half's put in place within it, the two halves laid over each other.
+    const U8x32 bytes = reinterpret_cast<U8x32>(q[0] | (q[1] << 8));
+    const U8x32 placed = __builtin_shufflevector(bytes, U8x32{}, 0, 4, 8, 32, 32, 32, 1, 5, 9, 32,
+                                                 32, 32, 32, 32, 32, 32, 32, 32, 32, 16, 20, 24, 32,
+                                                 32, 32, 17, 21, 25, 32, 32, 32, 32);
+    const U8x16 four = __builtin_shufflevector(placed, placed, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
+                                               12, 13, 14, 15) |
+                       __builtin_shufflevector(placed, placed, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                                               25, 26, 27, 28, 29, 30, 31);
+    std::memcpy(out, &four, sizeof four);
 }
 
 // The flat pixels begin .. end - 1 of a line, whose window sums sum holds for begin, from
@@ -109,25 +114,29 @@ inline void WriteFour(const I32x4 sums[4], const std::uint16_t* own,
 inline void WriteRun(const std::uint16_t* columns, const std::uint16_t* own, int begin, int end,
                      int r, const flatblur::Divisor& divisor, I32x4& sum, unsigned char* out,
                      unsigned char* line) {
-    for (int x = begin;; x += 4) {
+    // The column sums entering and leaving the window of the group's second pixel.
+    const std::uint16_t* ahead = columns + 4 * (begin + 1 + r);
+    const std::uint16_t* behind = columns + 4 * (begin - r);
+    for (int x = begin;; x += 4, ahead += 16, behind += 16, own += 16) {
         // The steps summed apart from the carried sum, so that only one addition a group
         // waits for the one before.
-        const I32x4 one = Step(columns, x + 1, r), two = one + Step(columns, x + 2, r),
-                    three = two + Step(columns, x + 3, r);
-        const I32x4 sums[4] = {sum, sum + one, sum + two, sum + three};
+        const I32x4 one = ColumnLanes(ahead) - ColumnLanes(behind),
+                    two = one + ColumnLanes(ahead + 4) - ColumnLanes(behind + 4),
+                    three = two + ColumnLanes(ahead + 8) - ColumnLanes(behind + 8);
+        const I32x4 first = sum, second = sum + one, third = sum + two, fourth = sum + three;
         // Sixteen bytes straight into the line where they stay within the run; the four
         // beyond the group are the next group's.
         if (x + 6 <= end) {
-            WriteFour(sums, own + 4 * (x - begin), divisor, line + 3 * x);
+            WriteFour(first, second, third, fourth, own, divisor, line + 3 * x);
         } else {
-            WriteFour(sums, own + 4 * (x - begin), divisor, out);
+            WriteFour(first, second, third, fourth, own, divisor, out);
             std::memcpy(line + 3 * x, out, 3 * static_cast<std::size_t>(std::min(4, end - x)));
             if (x + 4 >= end) {
-                sum = sums[end - 1 - x];
+                sum = end - x == 1 ? first : end - x == 2 ? second : end - x == 3 ? third : fourth;
                 return;
             }
         }
-        sum += three + Step(columns, x + 4, r);
+        sum = fourth + ColumnLanes(ahead + 12) - ColumnLanes(behind + 12);
     }
 }
 
@@ -160,8 +169,9 @@ void BlurRows(const Blur& blur, int y0, int y1) {
     };
     auto enter = [&](int y) {
         for (const Span& s : blur.Read(y))
-            EnterPixels(blur.lines[y] + 3 * s.begin, s.end - s.begin, 3 * (blur.w - s.begin),
-                        lanes(y, s.begin), column(s.begin));
+            EnterPixels(blur.lines[y] + 3 * s.begin,
+                        y < blur.h - 1 ? blur.lines[y + 1] + 3 * s.begin : nullptr, s.end - s.begin,
+                        3 * (blur.w - s.begin), lanes(y, s.begin), column(s.begin));
     };
     auto leave = [&](int y) {
         for (const Span& s : blur.Read(y))
@@ -183,7 +193,8 @@ void BlurRows(const Blur& blur, int y0, int y1) {
         for (const Span& s : blur.Written(y)) {
             if (at >= 0 && s.begin - at <= 2 * r + 1) {
                 for (++at; at <= s.begin; ++at)
-                    sum += Step(columns, at - cx0, r);
+                    sum += ColumnLanes(columns + 4 * (at - cx0 + r)) -
+                           ColumnLanes(columns + 4 * (at - cx0 - r - 1));
             } else {
                 sum = I32x4{};
                 for (int u = s.begin - r; u <= s.begin + r; ++u)
