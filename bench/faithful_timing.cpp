@@ -18,6 +18,7 @@
 #include "engine/faithful_band.h"
 #include "engine/faithful_step.h"
 #include "engine/file_coefficients.h"
+#include "engine/suggested_faithful.h"
 #include "imagefiles/image_loader.h"
 #include "imaging/common_image/common_image.h"
 #include "imaging/image.h"
@@ -125,7 +126,7 @@ int main(int argc, char** argv) {
                 repaired.m_nOrientation);
     JPEG::FaithfulOptions projection;
     projection.GuidedRadius = 0;
-    const JPEG::FaithfulOptions product;
+    const JPEG::FaithfulOptions product = JPEG::SuggestFaithfulOptions(coefficients);
     std::vector<unsigned char> pixels;
     std::vector<double> decode, alone, step, portable;
     std::uint64_t sum = 0, portableSum = 0;

@@ -38,9 +38,15 @@ struct Job {
     const unsigned char* const* lines; // the picture's lines as the repair left them, top first
     rastra::Image* picture;
     const FileCoefficients* file;
-    float halfInterval;        // for coefficients the file holds as 0
-    float halfIntervalNonZero; // for the others
-    float halfIntervalSmooth;  // for DC, (0,1) and (1,0) of smooth blocks; negative: none
+    // Half-widths in quantiser steps per component and coefficient (natural order): for the
+    // coefficients the file holds as 0, and for the others towards zero (in a busy block:
+    // halfBusyToward) and away from it.
+    float halfZero[3][64];
+    float halfToward[3][64];
+    float halfBusyToward[3][64];
+    float halfAway[3][64];
+    float halfIntervalSmooth; // for DC, (0,1) and (1,0) of smooth blocks; negative: none
+    int busyCoefficients;     // AC coefficients other than 0 that make a block busy; 0: none
     int guidedRadius;
     float guidedEpsilon;
     int redOffset; // byte of red inside a pixel: 0 for RGB, 2 for BGR
@@ -70,6 +76,9 @@ std::size_t BandScratchBytes(const FileCoefficients& file, const Job& job, int m
 // Projects MCU rows row0 .. row1-1 and writes them back to the picture. handOn: the same
 // scratch takes the band from row1 on next, and may be handed the rows the two share.
 void ProjectBand(const Job& job, int row0, int row1, BandScratch& scratch, bool handOn);
+
+// The job's half-widths of the intervals that options give.
+void SetHalfWidths(const FaithfulOptions& options, Job& job);
 
 // ApplyFaithfulStepRect, with portable: the kernels without the wider vectors of the
 // processor (the same bytes), so that tests can run both.

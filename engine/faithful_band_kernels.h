@@ -233,22 +233,46 @@ inline bool Smooth(const std::int16_t coefficients[64]) {
     return (bits[0] | bits[1]) == 0;
 }
 
-// The half-widths of the intervals, row by row, for coefficients held as 0 and the others.
+// Whether the block holds at least n AC coefficients other than 0.
+inline bool Busy(const std::int16_t coefficients[64], int n) {
+    I16x8 count = I16x8{};
+    for (int v = 0; v < 8; ++v) {
+        I16x8 row;
+        std::memcpy(&row, coefficients + 8 * v, sizeof row);
+        count -= row != I16x8{};
+    }
+    int held = -(coefficients[0] != 0);
+    for (int i = 0; i < 8; ++i)
+        held += count[i];
+    return held >= n;
+}
+
+// The half-widths of the intervals, row by row: for coefficients held as 0, and for the
+// others towards zero and away from it; offCentre: whether the two differ anywhere.
 struct Halves {
-    F8 zero[8], nonZero[8];
+    F8 zero[8], toward[8], away[8];
+    bool offCentre;
 };
 
 // Clamps each coefficient into its interval; the change, and whether there is any.
-inline bool Clamp(const F8 transformed[8], const std::int16_t coefficients[64],
-                  const F8 quantisation[8], const Halves& halves, F8 change[8]) {
+template <bool OffCentre>
+inline bool ClampWith(const F8 transformed[8], const std::int16_t coefficients[64],
+                      const F8 quantisation[8], const Halves& halves, F8 change[8]) {
     I8 changed = I8{};
     for (int v = 0; v < 8; ++v) {
         I16x8 held;
         std::memcpy(&held, coefficients + 8 * v, sizeof held);
         const F8 centre = __builtin_convertvector(held, F8);
-        const F8 half = Select(centre == Splat(0.0f), halves.zero[v], halves.nonZero[v]);
-        const F8 low = (centre - half) * quantisation[v];
-        const F8 high = (centre + half) * quantisation[v];
+        F8 down = Select(centre == Splat(0.0f), halves.zero[v], halves.toward[v]), up = down;
+        if (OffCentre) {
+            const I8 positive = centre > Splat(0.0f), negative = centre < Splat(0.0f);
+            down = Select(positive, halves.toward[v],
+                          Select(negative, halves.away[v], halves.zero[v]));
+            up = Select(positive, halves.away[v],
+                        Select(negative, halves.toward[v], halves.zero[v]));
+        }
+        const F8 low = (centre - down) * quantisation[v];
+        const F8 high = (centre + up) * quantisation[v];
         const F8 f = transformed[v];
         const F8 raised = Select(f < low, low, f);
         const F8 clamped = Select(raised > high, high, raised);
@@ -256,6 +280,13 @@ inline bool Clamp(const F8 transformed[8], const std::int16_t coefficients[64],
         changed |= clamped != f;
     }
     return Any(changed);
+}
+
+inline bool Clamp(const F8 transformed[8], const std::int16_t coefficients[64],
+                  const F8 quantisation[8], const Halves& halves, F8 change[8]) {
+    return halves.offCentre
+               ? ClampWith<true>(transformed, coefficients, quantisation, halves, change)
+               : ClampWith<false>(transformed, coefficients, quantisation, halves, change);
 }
 
 // Clamps the blocks of component c in MCU rows row0 .. row1-1 (of the file) that lie in
@@ -275,17 +306,27 @@ void ProjectBlocks(const Job& job, const ComponentCoefficients& c, BandPlanes& p
             q[u] = static_cast<float>(c.Quantisation[8 * v + u]);
         quantisation[v] = Load(q);
     }
-    // [1]: a smooth block's, whose DC, (0,1) and (1,0) take job.halfIntervalSmooth.
-    Halves halves[2];
-    for (Halves& h : halves)
+    // [1]: a smooth block's, whose DC, (0,1) and (1,0) take job.halfIntervalSmooth; [2]: a
+    // busy block's.
+    Halves halves[3];
+    for (int i = 0; i < 3; ++i)
         for (int v = 0; v < 8; ++v) {
-            h.zero[v] = Splat(job.halfInterval);
-            h.nonZero[v] = Splat(job.halfIntervalNonZero);
+            halves[i].zero[v] = Load(job.halfZero[p] + 8 * v);
+            halves[i].toward[v] =
+                Load((i == 2 ? job.halfBusyToward[p] : job.halfToward[p]) + 8 * v);
+            halves[i].away[v] = Load(job.halfAway[p] + 8 * v);
         }
     const bool smoothBlocks = job.halfIntervalSmooth >= 0.0f;
     for (int k : {0, 1, 8}) {
         halves[1].zero[k / 8][k % 8] = job.halfIntervalSmooth;
-        halves[1].nonZero[k / 8][k % 8] = job.halfIntervalSmooth;
+        halves[1].toward[k / 8][k % 8] = job.halfIntervalSmooth;
+        halves[1].away[k / 8][k % 8] = job.halfIntervalSmooth;
+    }
+    for (Halves& h : halves) {
+        I8 differ = I8{};
+        for (int v = 0; v < 8; ++v)
+            differ |= h.toward[v] != h.away[v];
+        h.offCentre = Any(differ);
     }
     std::int16_t coefficients[64];
     F8 samples[8], transformed[8], change[8];
@@ -303,8 +344,11 @@ void ProjectBlocks(const Job& job, const ComponentCoefficients& c, BandPlanes& p
                 samples[v] = GroupRow<XG, YG>(origin + v * YG * width, width);
             Forward(samples, transformed);
             c.Block(blockColumn, blockRow, coefficients);
-            if (!Clamp(transformed, coefficients, quantisation,
-                       halves[smoothBlocks && Smooth(coefficients)], change))
+            const int kind = smoothBlocks && Smooth(coefficients) ? 1
+                             : job.busyCoefficients > 0 && Busy(coefficients, job.busyCoefficients)
+                                 ? 2
+                                 : 0;
+            if (!Clamp(transformed, coefficients, quantisation, halves[kind], change))
                 continue;
             Inverse(change, samples);
             for (int v = 0; v < 8; ++v)

@@ -119,20 +119,36 @@ bool Smooth(const std::int16_t coefficients[64]) {
     return true;
 }
 
+// Whether the block holds at least n AC coefficients other than 0.
+bool Busy(const std::int16_t coefficients[64], int n) {
+    int held = 0;
+    for (int k = 1; k < 64; ++k)
+        held += coefficients[k] != 0;
+    return held >= n;
+}
+
+// The half-widths of the intervals: for coefficients held as 0, and for the others towards
+// zero and away from it; offCentre: whether the two differ anywhere.
+struct Halves {
+    float zero[64], toward[64], away[64];
+    bool offCentre;
+};
+
 // Clamps each coefficient into its interval; the change, and whether there is any.
-// halfSmooth: for DC, (0,1) and (1,0) of a smooth block, negative: none.
-bool Clamp(const float transformed[64], const std::int16_t coefficients[64],
-           const float quantisation[64], float halfZero, float halfNonZero, float halfSmooth,
-           float change[64]) {
+template <bool OffCentre>
+bool ClampWith(const float transformed[64], const std::int16_t coefficients[64],
+               const float quantisation[64], const Halves& halves, float change[64]) {
     int changed = 0;
-    const bool smooth = halfSmooth >= 0.0f && Smooth(coefficients);
     for (int k = 0; k < 64; ++k) {
-        const float centre = static_cast<float>(coefficients[k]);
-        float halfInterval = coefficients[k] == 0 ? halfZero : halfNonZero;
-        if (smooth && (k == 0 || k == 1 || k == 8))
-            halfInterval = halfSmooth;
-        const float low = (centre - halfInterval) * quantisation[k];
-        const float high = (centre + halfInterval) * quantisation[k];
+        const int held = coefficients[k];
+        const float centre = static_cast<float>(held);
+        float down = held == 0 ? halves.zero[k] : halves.toward[k], up = down;
+        if (OffCentre) {
+            down = held > 0 ? halves.toward[k] : held < 0 ? halves.away[k] : halves.zero[k];
+            up = held > 0 ? halves.away[k] : held < 0 ? halves.toward[k] : halves.zero[k];
+        }
+        const float low = (centre - down) * quantisation[k];
+        const float high = (centre + up) * quantisation[k];
         const float f = transformed[k];
         const float raised = f < low ? low : f;
         const float clamped = raised > high ? high : raised;
@@ -142,11 +158,44 @@ bool Clamp(const float transformed[64], const std::int16_t coefficients[64],
     return changed != 0;
 }
 
+bool Clamp(const float transformed[64], const std::int16_t coefficients[64],
+           const float quantisation[64], const Halves& halves, float change[64]) {
+    return halves.offCentre
+               ? ClampWith<true>(transformed, coefficients, quantisation, halves, change)
+               : ClampWith<false>(transformed, coefficients, quantisation, halves, change);
+}
+
+// The job's half-widths for component p: [0] for most blocks, [1] for smooth ones (their
+// DC, (0,1) and (1,0) take job.halfIntervalSmooth), [2] for busy ones.
+void MakeHalves(const Job& job, int p, Halves halves[3]) {
+    for (int i = 0; i < 3; ++i) {
+        Halves& h = halves[i];
+        h.offCentre = false;
+        for (int k = 0; k < 64; ++k) {
+            h.zero[k] = job.halfZero[p][k];
+            h.toward[k] = i == 2 ? job.halfBusyToward[p][k] : job.halfToward[p][k];
+            h.away[k] = job.halfAway[p][k];
+        }
+    }
+    for (int k : {0, 1, 8})
+        halves[1].zero[k] = halves[1].toward[k] = halves[1].away[k] = job.halfIntervalSmooth;
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 64; ++k)
+            halves[i].offCentre |= halves[i].toward[k] != halves[i].away[k];
+}
+
+// Which of MakeHalves' half-widths a block takes.
+int BlockKind(const Job& job, const std::int16_t coefficients[64]) {
+    if (job.halfIntervalSmooth >= 0.0f && Smooth(coefficients))
+        return 1;
+    return job.busyCoefficients > 0 && Busy(coefficients, job.busyCoefficients) ? 2 : 0;
+}
+
 // Clamps the blocks of component c in MCU rows row0 .. row1-1 (of the file) that lie in
 // the planes and in the file, and spreads their change over the plane.
 template <int XG, int YG>
-void ProjectBlocks(const Job& job, const ComponentCoefficients& c, BandPlanes& planes, float* plane,
-                   int row0, int row1) {
+void ProjectBlocks(const Job& job, const ComponentCoefficients& c, int p, BandPlanes& planes,
+                   float* plane, int row0, int row1) {
     const FileCoefficients& file = *job.file;
     const int blocksPerMcuAcross = file.McuWidth() / XG / 8;
     const int blocksPerMcuDown = file.McuHeight() / YG / 8;
@@ -155,6 +204,8 @@ void ProjectBlocks(const Job& job, const ComponentCoefficients& c, BandPlanes& p
     float quantisation[64];
     for (int k = 0; k < 64; ++k)
         quantisation[k] = static_cast<float>(c.Quantisation[k]);
+    Halves halves[3];
+    MakeHalves(job, p, halves);
     std::int16_t coefficients[64];
     float samples[64], transformed[64], change[64];
     for (int blockRow = row0 * blocksPerMcuDown; blockRow < row1 * blocksPerMcuDown; ++blockRow) {
@@ -169,8 +220,8 @@ void ProjectBlocks(const Job& job, const ComponentCoefficients& c, BandPlanes& p
             GroupMeans<XG, YG>(plane, width, x0, y0, samples);
             ForwardDct8x8(samples, transformed);
             c.Block(blockColumn, blockRow, coefficients);
-            if (!Clamp(transformed, coefficients, quantisation, job.halfInterval,
-                       job.halfIntervalNonZero, job.halfIntervalSmooth, change))
+            if (!Clamp(transformed, coefficients, quantisation,
+                       halves[BlockKind(job, coefficients)], change))
                 continue;
             InverseDct8x8(change, samples);
             Spread<XG, YG>(plane, width, x0, y0, samples);
@@ -178,11 +229,13 @@ void ProjectBlocks(const Job& job, const ComponentCoefficients& c, BandPlanes& p
     }
 }
 
-void ProjectComponent(const Job& job, const ComponentCoefficients& c, BandPlanes& planes,
-                      float* plane, int row0, int row1) {
+// Component p of the file, with the job's p-th intervals.
+void ProjectComponent(const Job& job, int p, BandPlanes& planes, float* plane, int row0, int row1) {
+    const ComponentCoefficients& c = job.file->Component(p);
     // Every grouping a file may hold: FileCoefficients refuses the others.
     WithGroupsOf<Groupings::All>(c, [&](auto g) {
-        ProjectBlocks<decltype(g)::first, decltype(g)::second>(job, c, planes, plane, row0, row1);
+        ProjectBlocks<decltype(g)::first, decltype(g)::second>(job, c, p, planes, plane, row0,
+                                                               row1);
     });
 }
 
@@ -363,15 +416,14 @@ void ProjectBand(const Job& job, int row0, int row1, BandScratch& scratch, bool)
     planes.values = scratch.planes.Get(static_cast<std::size_t>(3) * planes.width * planes.height);
     scratch.carriedFrom = BandScratch::kNoRows;
     ReadBand(job, planes, scratch.rgb);
-    ProjectComponent(job, file.Component(0), planes, planes.Row(0, 0), row0 - margin,
-                     row1 + margin);
+    ProjectComponent(job, 0, planes, planes.Row(0, 0), row0 - margin, row1 + margin);
     if (file.Components() == 3) {
         for (int i = 1; i < 3; ++i) {
             if (guided)
                 GuidedChroma(file.Component(i), planes.Row(0, 0), planes.Row(i, 0), planes.width,
                              planes.height, job.guidedRadius, job.guidedEpsilon, scratch.work,
                              scratch.indices);
-            ProjectComponent(job, file.Component(i), planes, planes.Row(i, 0), row0, row1);
+            ProjectComponent(job, i, planes, planes.Row(i, 0), row0, row1);
         }
     }
     WriteBand(job, planes, row0, row1, scratch.levels);

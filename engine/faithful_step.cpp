@@ -49,6 +49,29 @@ constexpr std::size_t kScratchFloorBytes = std::size_t{16} << 20;
 
 namespace faithful {
 
+void SetHalfWidths(const FaithfulOptions& options, Job& job) {
+    const double zero = std::clamp(options.Interval, 0.0, 1.0);
+    const double nonZero = std::clamp(
+        options.IntervalNonZero < 0 ? options.Interval : options.IntervalNonZero, 0.0, 1.0);
+    // A width given, or (negative) the one it stands in for.
+    const auto width = [](double given, double otherwise) {
+        return given < 0 ? otherwise : std::min(given, 1.0);
+    };
+    for (int p = 0; p < 3; ++p)
+        for (std::size_t k = 0; k < 64; ++k) {
+            double toward = nonZero, busyToward = nonZero, away = nonZero;
+            if (p == 0) {
+                toward = width(options.LumaTowardZero[k], nonZero);
+                busyToward = width(options.BusyLumaTowardZero[k], toward);
+                away = width(options.LumaAwayFromZero[k], nonZero);
+            }
+            job.halfZero[p][k] = static_cast<float>(zero / 2.0);
+            job.halfToward[p][k] = static_cast<float>(toward / 2.0);
+            job.halfBusyToward[p][k] = static_cast<float>(busyToward / 2.0);
+            job.halfAway[p][k] = static_cast<float>(away / 2.0);
+        }
+}
+
 bool ApplyFaithfulStepWith(rastra::Image& picture, const FileCoefficients& file,
                            const FaithfulOptions& options, int threads, int x0, int y0, int x1,
                            int y1, bool portable) {
@@ -102,14 +125,14 @@ bool ApplyFaithfulStepWith(rastra::Image& picture, const FileCoefficients& file,
     Job job{lines.data(),
             &picture,
             &file,
-            static_cast<float>(std::clamp(options.Interval, 0.0, 1.0) / 2.0),
-            static_cast<float>(
-                std::clamp(options.IntervalNonZero < 0 ? options.Interval : options.IntervalNonZero,
-                           0.0, 1.0) /
-                2.0),
+            {},
+            {},
+            {},
+            {},
             options.IntervalSmooth < 0
                 ? -1.0f
                 : static_cast<float>(std::clamp(options.IntervalSmooth, 0.0, 1.0) / 2.0),
+            std::clamp(options.BusyCoefficients, 0, 64),
             radius,
             static_cast<float>(std::max(options.GuidedEpsilon, 1e-3)),
             picture.m_nFormat == rastra::ifRGB ? 0 : 2,
@@ -118,6 +141,7 @@ bool ApplyFaithfulStepWith(rastra::Image& picture, const FileCoefficients& file,
             marginColumns,
             marginRows,
             portable};
+    SetHalfWidths(options, job);
     int count = threads > 0 ? threads : AvailableProcessors();
     // Each thread holds a band's scratch; on a machine with many processors that would
     // outgrow the picture itself, so the threads are capped by a budget of kScratchBytesPerPixel

@@ -5,6 +5,7 @@
 
 #include "engine/faithful_step.h"
 #include "engine/flat_block_blur.h"
+#include "engine/suggested_faithful.h"
 #include "ui/image_form.h"
 #include "ui/settings_store.h"
 #include "ui/track_bar.h"
@@ -79,6 +80,7 @@ void TMainForm::MakePreviewFaithful(int x0, int y0, int x1, int y1) {
                                  y0 / mh * mh, (x1 / mw + 1) * mw - 1, (y1 / mh + 1) * mh - 1,
                                  m_Fixer.Threads());
     }
-    JPEG::ApplyFaithfulStepRect(*TrgImgForm->m_pBuffer, m_Coefficients, JPEG::FaithfulOptions{},
-                                m_Fixer.Threads(), x0, y0, x1, y1);
+    JPEG::ApplyFaithfulStepRect(*TrgImgForm->m_pBuffer, m_Coefficients,
+                                JPEG::SuggestFaithfulOptions(m_Coefficients), m_Fixer.Threads(), x0,
+                                y0, x1, y1);
 }

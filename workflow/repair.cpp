@@ -5,6 +5,7 @@
 #include "engine/flat_block_blur.h"
 #include "engine/gaussian_noise.h"
 #include "engine/jpeg_fixer.h"
+#include "engine/suggested_faithful.h"
 
 namespace workflow {
 namespace {
@@ -88,7 +89,8 @@ Status MakeFaithful(const JPEG::FileCoefficients& coefficients, rastra::Image& r
         return Status{};
     if (const int radius = JPEG::FlatBlockBlurRadius(coefficients); radius > 0)
         JPEG::BlurFlatBlocks(result, coefficients, radius, threads);
-    return JPEG::ApplyFaithfulStep(result, coefficients, JPEG::FaithfulOptions{}, threads)
+    return JPEG::ApplyFaithfulStep(result, coefficients, JPEG::SuggestFaithfulOptions(coefficients),
+                                   threads)
                ? Status{}
                : Fail(Reason::CannotRender);
 }

@@ -7,6 +7,7 @@
 #include "engine/faithful_step.h"
 #include "engine/file_coefficients.h"
 #include "engine/jpeg_metrics.h"
+#include "engine/suggested_faithful.h"
 #include "imagefiles/image_loader.h"
 #include "workflow/positions.h"
 
@@ -102,14 +103,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 // The CLI's default: the positions of the file's tables, no grain, the Process at them and
-// then the faithful step; a slider given overrides its position and keeps the step.
+// then the faithful step with the intervals of the file's tables (at quality 75 off centre);
+// a slider given overrides its position and keeps the step.
 TEST_F(CliTest, TheDefaultIsTheSuggestedRepairMadeFaithful) {
-    const fs::path in = MakeSample("photo.jpg", 70, 52, 10);
     struct Case {
+        int Quality;
         std::vector<std::string> Args;
         Positions Expected;
     };
-    for (const Case& c : {Case{{}, {-1, -1, -1, -1}}, Case{{"--blotch", "70"}, {70, -1, -1, -1}}}) {
+    for (const Case& c :
+         {Case{10, {}, {-1, -1, -1, -1}}, Case{10, {"--blotch", "70"}, {70, -1, -1, -1}},
+          Case{75, {}, {-1, -1, -1, -1}}}) {
+        const fs::path in = MakeSample("photo.jpg", 70, 52, c.Quality);
         std::vector<std::string> args = c.Args;
         args.insert(args.end(), {"--force", "-f", "bmp", in.string()});
         const RunResult r = RunTool(QUELLMARK_CLI, args);
@@ -125,7 +130,9 @@ TEST_F(CliTest, TheDefaultIsTheSuggestedRepairMadeFaithful) {
         JPEG::FileCoefficients coefficients;
         ASSERT_TRUE(
             metrics.ReadJpegFile(in.string(), rastra::PictureBudget(), nullptr, &coefficients));
-        ASSERT_TRUE(JPEG::ApplyFaithfulStep(expected, coefficients, JPEG::FaithfulOptions{}, 3));
+        const JPEG::FaithfulOptions options = JPEG::SuggestFaithfulOptions(coefficients);
+        EXPECT_EQ(c.Quality == 75, options.BusyCoefficients > 0) << c.Quality;
+        ASSERT_TRUE(JPEG::ApplyFaithfulStep(expected, coefficients, options, 3));
         const std::vector<unsigned char> faithful = PictureRgb(expected);
         EXPECT_TRUE(written == faithful) << "not the faithful repair";
         EXPECT_FALSE(process == faithful) << "the step changed nothing here";

@@ -17,6 +17,7 @@
 #include "engine/faithful_band.h"
 #include "engine/file_coefficients.h"
 #include "engine/jpeg_metrics.h"
+#include "engine/suggested_faithful.h"
 #include "imaging/image.h"
 #include "reference/plain_faithful_step.h"
 #include "test_jpeg.h"
@@ -283,6 +284,76 @@ TEST(FaithfulStep, SmoothBlocksTakeTheirOwnIntervalForTheLowestCoefficients) {
                     << "extra " << c.extra << " smooth interval " << c.intervalSmooth
                     << " coefficient " << k << " way " << how;
             }
+        }
+    }
+}
+
+// The luma's intervals off centre: a coefficient the file holds as other than 0 reaches
+// LumaTowardZero's half-width towards zero and LumaAwayFromZero's away from it, on the side
+// its sign puts them; in a busy block BusyLumaTowardZero's towards zero. Here at (0,2), with
+// other AC coefficients held as 1 (drawn where the file holds them) to make the block busy.
+// The same in the step with either set of kernels and in the plain step.
+TEST(FaithfulStep, OffCentreIntervalsFollowTheSignAndTheBlock) {
+    const double q = 80.0;
+    struct Case {
+        int held;        // at (0,2)
+        double drawn;    // the picture's coefficient there, in steps from the file's
+        int others;      // further AC coefficients held as 1
+        int busy;        // FaithfulOptions::BusyCoefficients
+        double down, up; // the expected reach below and above the file's value, in steps
+    };
+    const Case cases[] = {
+        {2, -0.3, 0, 0, 0.1, 0.35},  // towards zero: clamped to 0.1 of a step
+        {2, 0.3, 0, 0, 0.1, 0.35},   // away from it: inside 0.35
+        {2, 0.45, 0, 0, 0.1, 0.35},  // and beyond it
+        {-2, 0.3, 0, 0, 0.35, 0.1},  // a negative value: towards zero is up
+        {-2, -0.3, 0, 0, 0.35, 0.1}, // and away is down
+        {2, -0.45, 2, 3, 0.3, 0.35}, // three AC held: busy, its own width towards zero
+        {-2, 0.45, 2, 3, 0.35, 0.3}, // the same for a negative value
+        {2, -0.3, 1, 3, 0.1, 0.35},  // two held: not busy
+        {2, -0.3, 2, 0, 0.1, 0.35},  // no block busy
+    };
+    FaithfulOptions options;
+    options.GuidedRadius = 0;
+    options.LumaTowardZero[2] = 0.2;
+    options.LumaAwayFromZero[2] = 0.7;
+    options.BusyLumaTowardZero[2] = 0.6;
+    const int otherPositions[2] = {63, 27};
+    for (const Case& c : cases) {
+        std::vector<std::int16_t> block = Dc(1);
+        block[2] = static_cast<std::int16_t>(c.held);
+        std::vector<double> drawn(64, 0.0);
+        drawn[0] = q;
+        drawn[2] = (c.held + c.drawn) * q;
+        for (int i = 0; i < c.others; ++i) {
+            block[otherPositions[i]] = 1;
+            drawn[otherPositions[i]] = q;
+        }
+        FileCoefficients file;
+        ASSERT_TRUE(file.Set(8, 8, {Component(1, 1, 1, 1, static_cast<int>(q), block)}));
+        options.BusyCoefficients = c.busy;
+        for (int how = 0; how < 3; ++how) {
+            auto picture = Picture(8, 8);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    double value = 128.0;
+                    for (int k = 0; k < 64; ++k)
+                        value += drawn[k] * Basis(k / 8, y) * Basis(k % 8, x);
+                    for (int channel = 0; channel < 3; ++channel)
+                        picture->LineFromTop(y)[3 * x + channel] =
+                            static_cast<unsigned char>(std::lround(value));
+                }
+            const std::vector<double> before = GreyTransform(*picture);
+            ASSERT_TRUE(how == 2 ? reference::PlainFaithfulStep(*picture, file, options)
+                                 : JPEG::faithful::ApplyFaithfulStepWith(*picture, file, options, 1,
+                                                                         0, 0, 7, 7, how == 1));
+            const std::vector<double> after = GreyTransform(*picture);
+            const double expected =
+                std::clamp(before[2], (c.held - c.down) * q, (c.held + c.up) * q);
+            // Rounding the pixels to bytes moves a coefficient by at most 4.
+            EXPECT_NEAR(expected, after[2], 4.0)
+                << "held " << c.held << " drawn " << c.drawn << " others " << c.others << " busy "
+                << c.busy << " way " << how;
         }
     }
 }
@@ -588,7 +659,20 @@ TEST(FaithfulStep, SameBytesAsThePlainStep) {
     narrow.IntervalNonZero = -1.0;
     FaithfulOptions whole = FaithfulOptions{}; // all that rounds to the file's coefficient
     whole.IntervalNonZero = 1.0;
-    const FaithfulOptions optionSets[] = {Plain(), FaithfulOptions{}, wide, narrow, whole};
+    // Off-centre luma intervals, other at every coefficient, and busy blocks: about half the
+    // random blocks hold 58 AC coefficients other than 0; without smooth blocks, one will do.
+    FaithfulOptions offCentre = FaithfulOptions{};
+    FaithfulOptions offCentreAll = Plain();
+    for (std::size_t k = 0; k < 64; ++k) {
+        offCentre.LumaTowardZero[k] = offCentreAll.LumaTowardZero[k] = 0.05 + 0.013 * k;
+        offCentre.LumaAwayFromZero[k] = offCentreAll.LumaAwayFromZero[k] = 0.9 - 0.011 * k;
+        offCentre.BusyLumaTowardZero[k] = offCentreAll.BusyLumaTowardZero[k] = k % 3 ? 0.1 : -1.0;
+    }
+    offCentre.BusyCoefficients = 58;
+    offCentreAll.BusyCoefficients = 1;
+    const FaithfulOptions optionSets[] = {
+        Plain(),   FaithfulOptions{}, wide, narrow, whole, JPEG::SuggestFaithfulOptions(10.0),
+        offCentre, offCentreAll};
     struct Size {
         int width, height;
     };
@@ -637,7 +721,8 @@ TEST(FaithfulStep, SameBytesAsThePlainStepForOtherGroups) {
     for (const Groups g :
          {Groups{4, 2, 4, 2}, Groups{2, 4, 2, 4}, Groups{1, 4, 1, 4}, Groups{4, 4, 4, 4},
           Groups{2, 2, 2, 1}, Groups{2, 1, 1, 2}, Groups{2, 2, 4, 2}})
-        for (const FaithfulOptions& options : {Plain(), FaithfulOptions{}}) {
+        for (const FaithfulOptions& options :
+             {Plain(), FaithfulOptions{}, JPEG::SuggestFaithfulOptions(10.0)}) {
             const auto make = [&] {
                 return MakeRandomCase(141, 157, g.cbX, g.cbY, false, 23, rastra::ifRGB,
                                       {g.crX, g.crY});

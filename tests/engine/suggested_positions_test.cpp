@@ -7,6 +7,7 @@
 
 #include "engine/file_coefficients.h"
 #include "engine/jpeg_metrics.h"
+#include "engine/suggested_faithful.h"
 #include "imagefiles/picture_budget.h"
 #include "test_jpeg.h"
 
@@ -123,3 +124,34 @@ TEST(SuggestedPositions, TheSamplingDoesNotChangeThem) {
 }
 
 } // namespace
+
+// The faithful step's intervals: fine luma quantisers (the standard tables from about quality
+// 40 on, 11.8 at 50, about 6 at 75) give textured blocks narrow reaches towards zero up to
+// row + column 4 and every AC coefficient a wide reach away from it; coarse ones (about 20
+// at quality 30) and a file without tables keep the centred defaults.
+TEST(SuggestedFaithful, FineQuantisersGiveOffCentreLumaIntervals) {
+    const JPEG::FaithfulOptions defaults;
+    for (int low : {12, 6, 1, 15}) {
+        const JPEG::FaithfulOptions o = JPEG::SuggestFaithfulOptions(FileWithTable(low, 99));
+        EXPECT_EQ(8, o.BusyCoefficients) << low;
+        EXPECT_EQ(defaults.LumaAwayFromZero[0], o.LumaAwayFromZero[0]) << low;
+        EXPECT_EQ(defaults.BusyLumaTowardZero[0], o.BusyLumaTowardZero[0]) << low;
+        for (std::size_t k = 1; k < 64; ++k) {
+            EXPECT_EQ(0.7, o.LumaAwayFromZero[k]) << low << " " << k;
+            EXPECT_EQ(k / 8 + k % 8 <= 4 ? 0.2 : -1.0, o.BusyLumaTowardZero[k]) << low << " " << k;
+            EXPECT_EQ(defaults.LumaTowardZero[k], o.LumaTowardZero[k]) << low << " " << k;
+        }
+        EXPECT_EQ(defaults.Interval, o.Interval);
+        EXPECT_EQ(defaults.IntervalNonZero, o.IntervalNonZero);
+        EXPECT_EQ(defaults.IntervalSmooth, o.IntervalSmooth);
+    }
+    for (const JPEG::FaithfulOptions& o :
+         {JPEG::SuggestFaithfulOptions(FileWithTable(16, 99)),
+          JPEG::SuggestFaithfulOptions(FileWithTable(20, 40)),
+          JPEG::SuggestFaithfulOptions(FileWithTable(59, 200)),
+          JPEG::SuggestFaithfulOptions(JPEG::FileCoefficients())}) {
+        EXPECT_EQ(0, o.BusyCoefficients);
+        EXPECT_EQ(defaults.LumaAwayFromZero, o.LumaAwayFromZero);
+        EXPECT_EQ(defaults.BusyLumaTowardZero, o.BusyLumaTowardZero);
+    }
+}

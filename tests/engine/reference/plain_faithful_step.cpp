@@ -81,9 +81,15 @@ struct Job {
     const unsigned char* const* lines; // the picture's lines as the repair left them, top first
     rastra::Image* picture;
     const FileCoefficients* file;
-    float halfInterval;        // for coefficients the file holds as 0
-    float halfIntervalNonZero; // for the others
-    float halfIntervalSmooth;  // for DC, (0,1) and (1,0) of smooth blocks; negative: none
+    // Half-widths for the luma ([0]) and the chroma ([1]) per coefficient (natural order):
+    // for coefficients the file holds as 0, and for the others towards zero (in a busy block:
+    // halfBusyToward) and away from it.
+    float halfZero[2][64];
+    float halfToward[2][64];
+    float halfBusyToward[2][64];
+    float halfAway[2][64];
+    float halfIntervalSmooth; // for DC, (0,1) and (1,0) of smooth blocks; negative: none
+    int busyCoefficients;     // AC coefficients other than 0 that make a block busy; 0: none
     int guidedRadius;
     float guidedEpsilon;
     int redOffset; // byte of red inside a pixel: 0 for RGB, 2 for BGR
@@ -216,20 +222,40 @@ bool Smooth(const std::int16_t coefficients[64]) {
     return true;
 }
 
-// Clamps each coefficient into its interval; the change, and whether there is any.
-// halfSmooth: for DC, (0,1) and (1,0) of a smooth block, negative: none.
+// Whether the block holds at least n AC coefficients other than 0.
+bool Busy(const std::int16_t coefficients[64], int n) {
+    int held = 0;
+    for (int k = 1; k < 64; ++k)
+        held += coefficients[k] != 0;
+    return held >= n;
+}
+
+// Clamps each coefficient into its interval; the change, and whether there is any. The
+// half-widths: for coefficients held as 0, and for the others towards zero (in a busy
+// block: halfBusyToward) and away from it; halfSmooth: for DC, (0,1) and (1,0) of a smooth
+// block, negative: none; busy: the AC coefficients other than 0 that make a block busy.
 bool Clamp(const float transformed[64], const std::int16_t coefficients[64],
-           const float quantisation[64], float halfZero, float halfNonZero, float halfSmooth,
+           const float quantisation[64], const float halfZero[64], const float halfToward[64],
+           const float halfBusyToward[64], const float halfAway[64], float halfSmooth, int busy,
            float change[64]) {
     int changed = 0;
     const bool smooth = halfSmooth >= 0.0f && Smooth(coefficients);
+    const float* toward =
+        !smooth && busy > 0 && Busy(coefficients, busy) ? halfBusyToward : halfToward;
     for (int k = 0; k < 64; ++k) {
         const float centre = static_cast<float>(coefficients[k]);
-        float halfInterval = coefficients[k] == 0 ? halfZero : halfNonZero;
+        float down = halfZero[k], up = halfZero[k];
+        if (coefficients[k] > 0) {
+            down = toward[k];
+            up = halfAway[k];
+        } else if (coefficients[k] < 0) {
+            down = halfAway[k];
+            up = toward[k];
+        }
         if (smooth && (k == 0 || k == 1 || k == 8))
-            halfInterval = halfSmooth;
-        const float low = (centre - halfInterval) * quantisation[k];
-        const float high = (centre + halfInterval) * quantisation[k];
+            down = up = halfSmooth;
+        const float low = (centre - down) * quantisation[k];
+        const float high = (centre + up) * quantisation[k];
         const float f = transformed[k];
         const float raised = f < low ? low : f;
         const float clamped = raised > high ? high : raised;
@@ -242,8 +268,8 @@ bool Clamp(const float transformed[64], const std::int16_t coefficients[64],
 // Clamps the blocks of component c in MCU rows row0 .. row1-1 (of the file) that lie in
 // the planes and in the file, and spreads their change over the plane.
 template <int XG, int YG>
-void ProjectBlocks(const Job& job, const ComponentCoefficients& c, BandPlanes& planes, float* plane,
-                   int row0, int row1) {
+void ProjectBlocks(const Job& job, const ComponentCoefficients& c, int table, BandPlanes& planes,
+                   float* plane, int row0, int row1) {
     const FileCoefficients& file = *job.file;
     const int blocksPerMcuAcross = file.McuWidth() / XG / 8;
     const int blocksPerMcuDown = file.McuHeight() / YG / 8;
@@ -266,8 +292,9 @@ void ProjectBlocks(const Job& job, const ComponentCoefficients& c, BandPlanes& p
             GroupMeans<XG, YG>(plane, width, x0, y0, samples);
             PlainForwardDct(samples, transformed);
             c.Block(blockColumn, blockRow, coefficients);
-            if (!Clamp(transformed, coefficients, quantisation, job.halfInterval,
-                       job.halfIntervalNonZero, job.halfIntervalSmooth, change))
+            if (!Clamp(transformed, coefficients, quantisation, job.halfZero[table],
+                       job.halfToward[table], job.halfBusyToward[table], job.halfAway[table],
+                       job.halfIntervalSmooth, job.busyCoefficients, change))
                 continue;
             PlainInverseDct(change, samples);
             Spread<XG, YG>(plane, width, x0, y0, samples);
@@ -275,29 +302,31 @@ void ProjectBlocks(const Job& job, const ComponentCoefficients& c, BandPlanes& p
     }
 }
 
-void ProjectComponent(const Job& job, const ComponentCoefficients& c, BandPlanes& planes,
+// table: 0 for the luma, 1 for the chroma.
+void ProjectComponent(const Job& job, const ComponentCoefficients& c, int table, BandPlanes& planes,
                       float* plane, int row0, int row1) {
     switch (c.XGroup * 8 + c.YGroup) {
     case 9:
-        return ProjectBlocks<1, 1>(job, c, planes, plane, row0, row1);
+        return ProjectBlocks<1, 1>(job, c, table, planes, plane, row0, row1);
     case 17:
-        return ProjectBlocks<2, 1>(job, c, planes, plane, row0, row1);
+        return ProjectBlocks<2, 1>(job, c, table, planes, plane, row0, row1);
     case 18:
-        return ProjectBlocks<2, 2>(job, c, planes, plane, row0, row1);
+        return ProjectBlocks<2, 2>(job, c, table, planes, plane, row0, row1);
     case 10:
-        return ProjectBlocks<1, 2>(job, c, planes, plane, row0, row1);
+        return ProjectBlocks<1, 2>(job, c, table, planes, plane, row0, row1);
     case 33:
-        return ProjectBlocks<4, 1>(job, c, planes, plane, row0, row1);
+        return ProjectBlocks<4, 1>(job, c, table, planes, plane, row0, row1);
     case 34:
-        return ProjectBlocks<4, 2>(job, c, planes, plane, row0, row1);
+        return ProjectBlocks<4, 2>(job, c, table, planes, plane, row0, row1);
     case 12:
-        return ProjectBlocks<1, 4>(job, c, planes, plane, row0, row1);
+        return ProjectBlocks<1, 4>(job, c, table, planes, plane, row0, row1);
     case 20:
-        return ProjectBlocks<2, 4>(job, c, planes, plane, row0, row1);
+        return ProjectBlocks<2, 4>(job, c, table, planes, plane, row0, row1);
     case 36:
-        return ProjectBlocks<4, 4>(job, c, planes, plane, row0, row1);
+        return ProjectBlocks<4, 4>(job, c, table, planes, plane, row0, row1);
     default:
-        return ProjectBlocks<3, 1>(job, c, planes, plane, row0, row1); // not reached: Set refuses 3
+        return ProjectBlocks<3, 1>(job, c, table, planes, plane, row0,
+                                   row1); // not reached: Set refuses 3
     }
 }
 
@@ -490,14 +519,15 @@ void ProjectBand(const Job& job, int row0, int row1, BandScratch& scratch) {
     planes.height = (row1 - row0 + 2 * margin) * file.McuHeight();
     planes.values = scratch.planes.Get(static_cast<std::size_t>(3) * planes.width * planes.height);
     ReadBand(job, planes, scratch.rgb);
-    ProjectComponent(job, file.Component(0), planes, planes.Plane(0), row0 - margin, row1 + margin);
+    ProjectComponent(job, file.Component(0), 0, planes, planes.Plane(0), row0 - margin,
+                     row1 + margin);
     if (file.Components() == 3) {
         for (int i = 1; i < 3; ++i) {
             if (guided)
                 GuidedChroma(file.Component(i), planes.Plane(0), planes.Plane(i), planes.width,
                              planes.height, job.guidedRadius, job.guidedEpsilon, scratch.work,
                              scratch.indices);
-            ProjectComponent(job, file.Component(i), planes, planes.Plane(i), row0, row1);
+            ProjectComponent(job, file.Component(i), 1, planes, planes.Plane(i), row0, row1);
         }
     }
     WriteBand(job, planes, row0, row1, scratch.levels);
@@ -560,14 +590,14 @@ bool PlainFaithfulStepRect(rastra::Image& picture, const FileCoefficients& file,
     Job job{lines.data(),
             &picture,
             &file,
-            static_cast<float>(std::clamp(options.Interval, 0.0, 1.0) / 2.0),
-            static_cast<float>(
-                std::clamp(options.IntervalNonZero < 0 ? options.Interval : options.IntervalNonZero,
-                           0.0, 1.0) /
-                2.0),
+            {},
+            {},
+            {},
+            {},
             options.IntervalSmooth < 0
                 ? -1.0f
                 : static_cast<float>(std::clamp(options.IntervalSmooth, 0.0, 1.0) / 2.0),
+            std::clamp(options.BusyCoefficients, 0, 64),
             radius,
             static_cast<float>(std::max(options.GuidedEpsilon, 1e-3)),
             picture.m_nFormat == rastra::ifRGB ? 0 : 2,
@@ -575,6 +605,27 @@ bool PlainFaithfulStepRect(rastra::Image& picture, const FileCoefficients& file,
             x1 / file.McuWidth() + 1,
             marginColumns,
             marginRows};
+    // The widths: the chroma's all IntervalNonZero, the luma's as given per coefficient.
+    const double nonZero = std::clamp(
+        options.IntervalNonZero < 0 ? options.Interval : options.IntervalNonZero, 0.0, 1.0);
+    for (int table = 0; table < 2; ++table)
+        for (std::size_t k = 0; k < 64; ++k) {
+            double toward = nonZero, busyToward = nonZero, away = nonZero;
+            if (table == 0) {
+                if (options.LumaTowardZero[k] >= 0)
+                    toward = std::min(options.LumaTowardZero[k], 1.0);
+                busyToward = toward;
+                if (options.BusyLumaTowardZero[k] >= 0)
+                    busyToward = std::min(options.BusyLumaTowardZero[k], 1.0);
+                if (options.LumaAwayFromZero[k] >= 0)
+                    away = std::min(options.LumaAwayFromZero[k], 1.0);
+            }
+            job.halfZero[table][k] =
+                static_cast<float>(std::clamp(options.Interval, 0.0, 1.0) / 2.0);
+            job.halfToward[table][k] = static_cast<float>(toward / 2.0);
+            job.halfBusyToward[table][k] = static_cast<float>(busyToward / 2.0);
+            job.halfAway[table][k] = static_cast<float>(away / 2.0);
+        }
     BandScratch scratch;
     for (int band = 0; band < bands; ++band) {
         const int first = row0 + band * kBandMcuRows;
