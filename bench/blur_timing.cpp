@@ -2,7 +2,8 @@
 // alone (at the radius the product takes for FILE.jpg) on a repaired picture of FILE.jpg (the
 // command line's output with --no-faithful, saved as BMP). Prints the fastest and the median
 // run in milliseconds and a checksum of the result, so that a faster smoothing can be checked
-// against the one before it.
+// against the one before it; then the same with the portable kernels (no wider vectors than
+// the build's target), the runs taken in turn.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "engine/file_coefficients.h"
 #include "engine/flat_block_blur.h"
 #include "engine/jpeg_metrics.h"
+#include "engine/lanes.h"
 #include "imagefiles/image_loader.h"
 #include "imaging/common_image/common_image.h"
 #include "imaging/image.h"
@@ -59,17 +61,30 @@ int main(int argc, char** argv) {
     rastra::GDIImage work;
     work.Create(repaired.m_nWidth, repaired.m_nHeight, repaired.m_nFormat, repaired.m_nSampleType,
                 repaired.m_nOrientation);
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        for (int y = 0; y < repaired.m_nHeight; ++y)
-            std::copy_n(repaired.LineFromTop(y), 3 * repaired.m_nWidth, work.LineFromTop(y));
-        const auto start = Clock::now();
-        JPEG::BlurFlatBlocks(work, coefficients, radius, threads);
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    std::vector<double> times[2];
+    std::uint64_t sums[2] = {};
+    for (int run = 0; run < runs; ++run)
+        for (int portable = 0; portable < 2; ++portable) {
+            JPEG::lanes::WideLanesAllowed() = portable == 0;
+            for (int y = 0; y < repaired.m_nHeight; ++y)
+                std::copy_n(repaired.LineFromTop(y), 3 * repaired.m_nWidth, work.LineFromTop(y));
+            const auto start = Clock::now();
+            JPEG::BlurFlatBlocks(work, coefficients, radius, threads);
+            times[portable].push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            sums[portable] = Checksum(work);
+        }
+    for (int portable = 0; portable < 2; ++portable) {
+        std::vector<double>& t = times[portable];
+        std::sort(t.begin(), t.end());
+        std::printf("blur%s (radius %d, %d threads): fastest %.2f ms, median %.2f ms, result "
+                    "%016llx\n",
+                    portable ? ", portable" : "", radius, threads, t.front(), t[t.size() / 2],
+                    static_cast<unsigned long long>(sums[portable]));
     }
-    std::sort(times.begin(), times.end());
-    std::printf("blur (radius %d, %d threads): fastest %.2f ms, median %.2f ms, result %016llx\n",
-                radius, threads, times.front(), times[times.size() / 2],
-                static_cast<unsigned long long>(Checksum(work)));
+    if (sums[1] != sums[0]) {
+        std::fprintf(stderr, "quellmark-blur-timing: the portable kernels gave another result\n");
+        return 1;
+    }
     return 0;
 }

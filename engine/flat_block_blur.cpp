@@ -141,7 +141,27 @@ void BlurRows(const Blur& blur, int y0, int y1) {
 
 } // namespace wide
 
+using U8x16 = std::uint8_t __attribute__((vector_size(16)));
+using U16x8 = std::uint16_t __attribute__((vector_size(16)));
+using U16x16 = std::uint16_t __attribute__((vector_size(32)));
+using U8x32 = std::uint8_t __attribute__((vector_size(32)));
+using I32x4 = std::int32_t __attribute__((vector_size(16)));
+using F32x4 = float __attribute__((vector_size(16)));
+using flatblur::I32x8;
+
+// Four 16-bit lanes widened to 32 bits: interleaved with zeros, one instruction.
+inline I32x4 Widen(const U16x8& lanes) {
+#if defined(__SSE2__)
+    return reinterpret_cast<I32x4>(
+        _mm_unpacklo_epi16(reinterpret_cast<__m128i>(lanes), _mm_setzero_si128()));
+#else
+    return __builtin_convertvector(__builtin_shufflevector(lanes, lanes, 0, 1, 2, 3), I32x4);
+#endif
+}
+
 namespace portable {
+#include "engine/flat_block_blur_scalar.h"
+// Included after the helpers it calls.
 #include "engine/flat_block_blur_rows.h"
 } // namespace portable
 
@@ -153,6 +173,7 @@ namespace portable {
 #pragma GCC target("avx2")
 #endif
 namespace avx2 {
+#include "engine/flat_block_blur_lanes.h"
 #include "engine/flat_block_blur_rows.h"
 } // namespace avx2
 #if defined(__clang__)

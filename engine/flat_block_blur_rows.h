@@ -1,6 +1,7 @@
 // The smoothing's kernel for radii up to kLaneRadius, included by flat_block_blur.cpp once
-// for the build's target and once for AVX2; the same integer steps either way, so the same
-// bytes. It expects the Blur and Span types of that file.
+// for AVX2, after the helpers of flat_block_blur_lanes.h, and once for the build's target,
+// after those of flat_block_blur_scalar.h; the same integer steps either way, so the same
+// bytes. It expects the Blur and Span types and the vector types of that file.
 //
 // A pixel's four 16-bit lanes hold its three channels and a 1; the column sums, over the
 // window's rows, of the flat pixels' lanes hold the channels' sums and the count, at most
@@ -8,66 +9,9 @@
 // kept as lanes until they leave; along a row the sums of the column sums over the window's
 // columns are moved a column at a time in 32-bit lanes, four columns a group.
 
-using U8x16 = std::uint8_t __attribute__((vector_size(16)));
-using U16x8 = std::uint16_t __attribute__((vector_size(16)));
-using U16x16 = std::uint16_t __attribute__((vector_size(32)));
-using U8x32 = std::uint8_t __attribute__((vector_size(32)));
-using I32x4 = std::int32_t __attribute__((vector_size(16)));
-using flatblur::I32x8;
-
-// The lanes of count pixels (readable bytes from the first on): into the ring's line and
-// added to the column sums. The same pixels of the line to enter next (next, when there is
-// one) are fetched meanwhile: the picture is far larger than the caches, and the lines' runs
-// too short for the processor to see them coming.
-inline void EnterPixels(const unsigned char* pixels, const unsigned char* next, int count,
-                        int readable, std::uint16_t* ring, std::uint16_t* sums) {
-    int u = 0;
-    const U8x16 ones = U8x16{} + 1;
-    // Four pixels from sixteen bytes, where the line holds them.
-    for (; u + 4 <= count && 3 * u + 16 <= readable; u += 4) {
-        if (next != nullptr)
-            __builtin_prefetch(next + 3 * u);
-        U8x16 bytes;
-        std::memcpy(&bytes, pixels + 3 * u, sizeof bytes);
-        const U16x16 lanes =
-            __builtin_convertvector(__builtin_shufflevector(bytes, ones, 0, 1, 2, 16, 3, 4, 5, 16,
-                                                            6, 7, 8, 16, 9, 10, 11, 16),
-                                    U16x16);
-        U16x16 sum;
-        std::memcpy(&sum, sums + 4 * u, sizeof sum);
-        sum += lanes;
-        std::memcpy(sums + 4 * u, &sum, sizeof sum);
-        std::memcpy(ring + 4 * u, &lanes, sizeof lanes);
-    }
-    for (; u < count; ++u)
-        for (int i = 0; i < 4; ++i) {
-            const std::uint16_t lane = i < 3 ? pixels[3 * u + i] : 1;
-            ring[4 * u + i] = lane;
-            sums[4 * u + i] = static_cast<std::uint16_t>(sums[4 * u + i] + lane);
-        }
-}
-
 inline void LeavePixels(const std::uint16_t* ring, int count, std::uint16_t* sums) {
     for (int i = 0; i < 4 * count; ++i)
         sums[i] = static_cast<std::uint16_t>(sums[i] - ring[i]);
-}
-
-// 16-bit lanes widened to 32 bits. Interleaved with zeros on a little-endian machine,
-// which compilers turn into one instruction, where the conversion takes several.
-inline I32x4 Widen(const U16x8& lanes) {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    return reinterpret_cast<I32x4>(__builtin_shufflevector(lanes, U16x8{}, 0, 8, 1, 8, 2, 8, 3, 8));
-#else
-    return __builtin_convertvector(__builtin_shufflevector(lanes, lanes, 0, 1, 2, 3), I32x4);
-#endif
-}
-inline void Widen(const U16x8& lanes, I32x8& wide) {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    wide = reinterpret_cast<I32x8>(
-        __builtin_shufflevector(lanes, U16x8{}, 0, 8, 1, 8, 2, 8, 3, 8, 4, 8, 5, 8, 6, 8, 7, 8));
-#else
-    wide = __builtin_convertvector(lanes, I32x8);
-#endif
 }
 
 // A column sum's four lanes (eight read).
@@ -77,39 +21,8 @@ inline I32x4 ColumnLanes(const std::uint16_t* sums) {
     return Widen(lanes);
 }
 
-// The bytes of four neighbouring pixels of a row, whose window sums are a .. d, from their
-// own lanes: into out, and four bytes beyond.
-inline void WriteFour(const I32x4& a, const I32x4& b, const I32x4& c, const I32x4& d,
-                      const std::uint16_t* own, const flatblur::Divisor& divisor,
-                      unsigned char* out) {
-    // Pixels 0 and 2 in the low halves, 1 and 3 in the high ones.
-    const I32x8 window[2] = {__builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7),
-                             __builtin_shufflevector(c, d, 0, 1, 2, 3, 4, 5, 6, 7)};
-    I32x8 q[2];
-    for (int half = 0; half < 2; ++half) {
-        U16x8 ownLanes;
-        std::memcpy(&ownLanes, own + 8 * half, sizeof ownLanes);
-        I32x8 ownWide;
-        Widen(ownLanes, ownWide);
-        const I32x8 n = __builtin_shufflevector(window[half], window[half], 3, 3, 3, 3, 7, 7, 7, 7);
-        flatblur::Quotient(ownWide * (divisor.window - n) + window[half] + divisor.window / 2,
-                           divisor, q[half]);
-    }
-    // The quotients (bytes) of pixels 0 and 1 in the lowest byte of their lanes, of 2 and 3 in
-    // the next; each half's put in place within it, the two halves laid over each other.
-    const U8x32 bytes = reinterpret_cast<U8x32>(q[0] | (q[1] << 8));
-    const U8x32 placed = __builtin_shufflevector(bytes, U8x32{}, 0, 4, 8, 32, 32, 32, 1, 5, 9, 32,
-                                                 32, 32, 32, 32, 32, 32, 32, 32, 32, 16, 20, 24, 32,
-                                                 32, 32, 17, 21, 25, 32, 32, 32, 32);
-    const U8x16 four = __builtin_shufflevector(placed, placed, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
-                                               12, 13, 14, 15) |
-                       __builtin_shufflevector(placed, placed, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-                                               25, 26, 27, 28, 29, 30, 31);
-    std::memcpy(out, &four, sizeof four);
-}
-
 // The flat pixels begin .. end - 1 of a line, whose window sums sum holds for begin, from
-// their own lanes (own, from begin on, three pixels to spare); those near the end through
+// their own lanes (own, from begin on, four pixels to spare); those near the end through
 // out. Leaves sum at end - 1's.
 inline void WriteRun(const std::uint16_t* columns, const std::uint16_t* own, int begin, int end,
                      int r, const flatblur::Divisor& divisor, I32x4& sum, unsigned char* out,
@@ -152,9 +65,9 @@ void BlurRows(const Blur& blur, int y0, int y1) {
         return;
     const int ry0 = std::max(0, y0 - r), ry1 = std::min(blur.h - 1, y1 + r);
     const int ringRows = std::min(2 * r + 2, ry1 - ry0 + 1);
-    // Pixel u's lanes at 4 (u - cx0) in a ring line (three pixels to spare) and at 4 (u - cx0 +
+    // Pixel u's lanes at 4 (u - cx0) in a ring line (four pixels to spare) and at 4 (u - cx0 +
     // r + 1) in the column sums: those beyond the columns read stay 0.
-    const std::size_t ringStride = 4 * static_cast<std::size_t>(cw + 3);
+    const std::size_t ringStride = 4 * static_cast<std::size_t>(cw + 4);
     std::vector<std::uint16_t> ring(ringStride * static_cast<std::size_t>(ringRows));
     std::vector<std::uint16_t> sums(4 * static_cast<std::size_t>(cw + 2 * r + 6));
     unsigned char out[16];

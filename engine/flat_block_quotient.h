@@ -37,5 +37,9 @@ struct Divisor {
 inline void Quotient(const I32x8& n, const Divisor& divisor, I32x8& q) {
     q = __builtin_convertvector(__builtin_convertvector(n, F32x8) * divisor.inverse, I32x8);
 }
+// The same for one value, by the same float steps.
+inline std::int32_t Quotient(std::int32_t n, const Divisor& divisor) {
+    return static_cast<std::int32_t>(static_cast<float>(n) * divisor.inverse);
+}
 
 } // namespace JPEG::flatblur

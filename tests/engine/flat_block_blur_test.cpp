@@ -206,8 +206,8 @@ TEST(FlatBlockBlur, SameBytesAsThePlainSums) {
             }
 }
 
-// Every quotient the smoothing's divisions meet, for every square size the 16-bit lanes take:
-// the numerators q x window + t below 256 x window.
+// Every quotient the smoothing's divisions meet, eight lanes and one value at a time, for
+// every square size the 16-bit lanes take: the numerators q x window + t below 256 x window.
 TEST(FlatBlockBlur, TheQuotientsAreExactForEverySquare) {
     using JPEG::flatblur::I32x8;
     for (int side = 1; side * side <= JPEG::flatblur::kLargestDivisor; side += 2) {
@@ -222,6 +222,8 @@ TEST(FlatBlockBlur, TheQuotientsAreExactForEverySquare) {
                 I32x8 quotient;
                 JPEG::flatblur::Quotient(n, divisor, quotient);
                 wrong |= quotient != q;
+                for (int i = 0; i < 8; ++i)
+                    wrong[i] |= JPEG::flatblur::Quotient(n[i], divisor) != q;
             }
         for (int i = 0; i < 8; ++i)
             ASSERT_EQ(0, wrong[i]) << "window " << window;
