@@ -1,6 +1,7 @@
-// The helpers of the smoothing's kernel (flat_block_blur_rows.h) a value at a time: without
-// AVX2 the byte shuffles and the eight-lane products of flat_block_blur_lanes.h go through
-// memory. The same integer steps and the same float quotients, so the same bytes.
+// The helpers of the smoothing's kernel (flat_block_blur_rows.h) for the build's target: in
+// SSE2's 128-bit lanes, a pixel at a time, where flat_block_blur_lanes.h's byte shuffles and
+// eight-lane products would go through memory. The same integer steps and the same float
+// quotients, so the same bytes.
 
 // The lanes of count pixels (readable bytes from the first on): into the ring's line and
 // added to the column sums, the same pixels of the next line fetched meanwhile.
