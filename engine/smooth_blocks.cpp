@@ -51,6 +51,8 @@ using smoothing::StackCertified;
 
 constexpr int kTile = 8 + 2 * kMaxRadius; // a block and its widest window margin
 constexpr int kBandBlockRows = 4;
+// How far ahead of a block column SmoothBlocks asks for the cache lines it will read.
+constexpr int kPrefetchAhead = 256;
 
 // The plain per-pixel loop of AdaptiveGaussianBlock, vectorised across the pixels of a
 // block: every pixel's weighted sum is still formed term by term in kernel order. The
@@ -158,6 +160,39 @@ void SmoothArea(const unsigned char* input, unsigned char* output, long long W, 
     }
 }
 
+// The kernel of each block class and count, null where the block is copied; the kernels
+// of flat counts 0..7 and of the busy classes found once. BlockSigma gives at most nine
+// spreads, which the cache holds without reusing a slot, so the kernels stay in place.
+class BlockKernels {
+public:
+    const Kernel* For(BlockTypeEnum type, int count) {
+        int slot = -1;
+        if (type == Flat && count >= 0 && count <= 7)
+            slot = count;
+        else if (type == Textured || type == Detailed)
+            slot = 8;
+        if (slot < 0)
+            return Lookup(type, count);
+        if (!m_bKnown[slot]) {
+            m_pKernels[slot] = Lookup(type, count);
+            m_bKnown[slot] = true;
+        }
+        return m_pKernels[slot];
+    }
+
+private:
+    const Kernel* Lookup(BlockTypeEnum type, int count) {
+        const double sigma = BlockSigma(type, count);
+        if (sigma < 0.1)
+            return nullptr;
+        return &m_Cache.Get(sigma, static_cast<int>(std::ceil(2 * sigma)));
+    }
+
+    KernelCache m_Cache;
+    const Kernel* m_pKernels[9] = {};
+    bool m_bKnown[9] = {};
+};
+
 } // namespace
 
 void AdaptiveGaussianBlock(const unsigned char* input, unsigned char* output, int planeWidth,
@@ -182,7 +217,7 @@ void SmoothBlocks(const StageContext& context, double strength, const unsigned c
     const int k = smoothing ? static_cast<int>(strength) : 0;
 
     auto work = [&](int first, int last) {
-        KernelCache kernels;
+        BlockKernels kernels;
         const int begin = firstBlockRow + first, end = firstBlockRow + last;
         if (!smoothing) {
             // Every block is copied: one span per pixel row.
@@ -194,20 +229,24 @@ void SmoothBlocks(const StageContext& context, double strength, const unsigned c
             }
             return;
         }
-        // The band's kernels, block by block (null where the block is copied). BlockSigma
-        // gives at most nine spreads, which the cache holds without reusing a slot, so the
-        // pointers stay valid for the band.
+        // The band's kernels, block by block (null where the block is copied).
         const Kernel* blockKernels[kBandBlockRows];
         auto rowsOf = [&](int by) { return by * 8 + 8 < H - 8 ? 8 : H - 8 - by * 8; };
         for (int bx = x0 / 8; bx <= x1 / 8; ++bx) {
             const int columns = bx * 8 + 8 < W - 8 ? 8 : W - 8 - bx * 8;
+            if (bx % 8 == 0) {
+                // The walk down the columns reads some forty rows far apart, each cache line
+                // for eight block columns: ask for the lines four ahead, to read and write.
+                const long long ahead = std::min<long long>(bx * 8 + kPrefetchAhead, W - 1);
+                for (int y = begin * 8 - kMaxRadius; y < end * 8 + kMaxRadius; ++y)
+                    __builtin_prefetch(input + y * static_cast<long long>(W) + ahead);
+                for (int y = begin * 8; y < end * 8; ++y)
+                    __builtin_prefetch(output + y * static_cast<long long>(W) + ahead, 1);
+            }
             for (int by = begin; by < end; ++by) {
                 int count = 0;
                 const BlockTypeEnum type = context.BlockClassAt(bx - 1, by - 1, &count);
-                const double sigma = BlockSigma(type, count);
-                blockKernels[by - begin] =
-                    sigma < 0.1 ? nullptr
-                                : &kernels.Get(sigma, static_cast<int>(std::ceil(2 * sigma)));
+                blockKernels[by - begin] = kernels.For(type, count);
             }
             // Down the column: blocks in a row that share a kernel and may take the
             // certified path go to it together.
