@@ -208,6 +208,18 @@ if [ -n "$BENCH_WIDE_CPUS" ]; then
   echo "thread scaling (fastest of $runs, taken in turn): --threads 8 on processors $BENCH_WIDE_CPUS against --threads 1 on processor $one_cpu"
   echo "  default (20,20,0,4):               $(ms "$scale_eight_ns") vs $(ms "$scale_one_ns")  speed-up $(ratio "$scale_one_ns" "$scale_eight_ns")  (target >= 5)"
   echo "  all sliders 100:                   $(ms "$scale_eight_max_ns") vs $(ms "$scale_one_max_ns")  speed-up $(ratio "$scale_one_max_ns" "$scale_eight_max_ns")  (target >= 5)"
+  # The same for the engine's own part in one process (the stages and the render of a
+  # loaded picture), without the process, the decode and the file around it.
+  engine_ms() { # engine_ms CPUS THREADS default|max: ProcessAll + RenderAll, fastest of 5
+    taskset -c "$1" "$bin/quellmark-stage-timing" "$real" "$2" "$3" 5 |
+      awk '{ for (i = 1; i < NF; ++i) { if ($i == "ProcessAll") p = $(i + 1); if ($i == "RenderAll") r = $(i + 1) } }
+           END { printf "%.1f", p + r }'
+  }
+  for positions in default max; do
+    one_ms=$(engine_ms "$one_cpu" 1 "$positions")
+    eight_ms=$(engine_ms "$BENCH_WIDE_CPUS" 8 "$positions")
+    echo "  engine alone, $positions positions:    $eight_ms ms vs $one_ms ms  speed-up $(awk -v a="$one_ms" -v b="$eight_ms" 'BEGIN { printf "%.2f", a / b }')"
+  done
 else
   echo "thread scaling: fewer than eight processors may be used, not measured"
 fi
