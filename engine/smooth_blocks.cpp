@@ -238,9 +238,10 @@ void SmoothBlocks(const StageContext& context, double strength, const unsigned c
                 // The walk down the columns reads some forty rows far apart, each cache line
                 // for eight block columns: ask for the lines four ahead, to read and write.
                 const long long ahead = std::min<long long>(bx * 8 + kPrefetchAhead, W - 1);
-                for (int y = begin * 8 - kMaxRadius; y < end * 8 + kMaxRadius; ++y)
+                const int bottom = std::min(end * 8 + kMaxRadius, H);
+                for (int y = begin * 8 - kMaxRadius; y < bottom; ++y)
                     __builtin_prefetch(input + y * static_cast<long long>(W) + ahead);
-                for (int y = begin * 8; y < end * 8; ++y)
+                for (int y = begin * 8; y < std::min(end * 8, H); ++y)
                     __builtin_prefetch(output + y * static_cast<long long>(W) + ahead, 1);
             }
             for (int by = begin; by < end; ++by) {
