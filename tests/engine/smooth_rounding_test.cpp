@@ -94,38 +94,50 @@ TEST(SmoothRounding, WholeStageMatchesThePlainStage) {
     strengths.push_back(64.0);
     JPEG::ThreadTeam two(2), three(3), seven(7);
     JPEG::ThreadTeam* const teams[] = {nullptr, &two, &three, &seven};
+    // 64 x 64 pixels for every content; and for every third, 61 x 53, whose last block row
+    // and column are partial, so that the columns stacked down a band stop above a block
+    // of fewer rows. One block class and count for the whole plane but the last block
+    // column, which cycles through the others.
+    struct Size {
+        int w, h;
+        std::size_t contentStep;
+    };
+    const Size sizes[] = {{64, 64, 1}, {61, 53, 3}};
+    const std::vector<Content> contents = Contents();
     std::uint32_t seed = 7;
-    for (const Content& content : Contents()) {
-        // 64 x 64 pixels; one block class and count for the whole plane but the last
-        // block column, which cycles through the others.
-        for (int count = 0; count <= 7; ++count) {
-            StageFixture f(64, 64, JPEG::Flat, count);
-            for (int row = 0; row < f.blocksHigh; ++row) {
-                const int k = (row + count) % 10;
-                if (k <= 7)
-                    f.SetBlock(f.blocksWide - 1, row, JPEG::Flat, k);
-                else
-                    f.SetBlock(f.blocksWide - 1, row, k == 8 ? JPEG::Textured : JPEG::Outside);
-            }
-            const auto input = MakePlane(f, content, ++seed);
-            for (std::size_t i = 0; i < strengths.size(); ++i) {
-                const double s = strengths[i];
-                // The bands of block rows go to no team or to teams of 2, 3 and 7 in turn.
-                JPEG::ThreadTeam* team = teams[(i + static_cast<std::size_t>(count)) % 4];
-                SCOPED_TRACE(testing::Message()
-                             << content.name << " count " << count << " strength " << s << " team "
-                             << (team ? team->Size() : 0));
-                auto expected = f.Plane(0);
-                reference::SmoothBlocks(f.Context(false), s, input.data(), expected.data(), 8, 8,
-                                        f.W - 8, f.H - 8);
-                for (enginetest::LanePath path : enginetest::kLanePaths) {
-                    const enginetest::LanePathChoice choice(path);
-                    auto got = f.Plane(0);
-                    JPEG::StageContext context = f.Context(false);
-                    context.Team = team;
-                    JPEG::SmoothBlocks(context, s, input.data(), got.data(), 8, 8, f.W - 8,
-                                       f.H - 8);
-                    ASSERT_EQ(got, expected) << enginetest::LanePathName(path);
+    for (const Size& size : sizes) {
+        for (std::size_t c = 0; c < contents.size(); c += size.contentStep) {
+            const Content& content = contents[c];
+            for (int count = 0; count <= 7; ++count) {
+                StageFixture f(size.w, size.h, JPEG::Flat, count);
+                for (int row = 0; row < f.blocksHigh; ++row) {
+                    const int k = (row + count) % 10;
+                    if (k <= 7)
+                        f.SetBlock(f.blocksWide - 1, row, JPEG::Flat, k);
+                    else
+                        f.SetBlock(f.blocksWide - 1, row, k == 8 ? JPEG::Textured : JPEG::Outside);
+                }
+                const auto input = MakePlane(f, content, ++seed);
+                for (std::size_t i = 0; i < strengths.size(); ++i) {
+                    const double s = strengths[i];
+                    // The bands of block rows go to no team or to teams of 2, 3 and 7 in turn.
+                    JPEG::ThreadTeam* team = teams[(i + static_cast<std::size_t>(count)) % 4];
+                    SCOPED_TRACE(testing::Message()
+                                 << size.w << "x" << size.h << " " << content.name << " count "
+                                 << count << " strength " << s << " team "
+                                 << (team ? team->Size() : 0));
+                    auto expected = f.Plane(0);
+                    reference::SmoothBlocks(f.Context(false), s, input.data(), expected.data(), 8,
+                                            8, f.W - 8, f.H - 8);
+                    for (enginetest::LanePath path : enginetest::kLanePaths) {
+                        const enginetest::LanePathChoice choice(path);
+                        auto got = f.Plane(0);
+                        JPEG::StageContext context = f.Context(false);
+                        context.Team = team;
+                        JPEG::SmoothBlocks(context, s, input.data(), got.data(), 8, 8, f.W - 8,
+                                           f.H - 8);
+                        ASSERT_EQ(got, expected) << enginetest::LanePathName(path);
+                    }
                 }
             }
         }
