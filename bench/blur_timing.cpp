@@ -18,20 +18,11 @@
 #include "imagefiles/image_loader.h"
 #include "imaging/common_image/common_image.h"
 #include "imaging/image.h"
+#include "picture_checksum.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::uint64_t Checksum(const rastra::Image& picture) {
-    std::uint64_t hash = 1469598103934665603ull;
-    for (int y = 0; y < picture.m_nHeight; ++y) {
-        const unsigned char* line = picture.LineFromTop(y);
-        for (int i = 0; i < 3 * picture.m_nWidth; ++i)
-            hash = (hash ^ line[i]) * 1099511628211ull;
-    }
-    return hash;
-}
 
 } // namespace
 
@@ -72,7 +63,7 @@ int main(int argc, char** argv) {
             JPEG::BlurFlatBlocks(work, coefficients, radius, threads);
             times[portable].push_back(
                 std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            sums[portable] = Checksum(work);
+            sums[portable] = PictureChecksum(work);
         }
     for (int portable = 0; portable < 2; ++portable) {
         std::vector<double>& t = times[portable];

@@ -22,6 +22,7 @@
 #include "imagefiles/image_loader.h"
 #include "imaging/common_image/common_image.h"
 #include "imaging/image.h"
+#include "picture_checksum.h"
 
 namespace {
 
@@ -66,16 +67,6 @@ void Decode(const std::vector<unsigned char>& bytes, std::vector<unsigned char>&
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-}
-
-std::uint64_t Checksum(const rastra::Image& picture) {
-    std::uint64_t hash = 1469598103934665603ull;
-    for (int y = 0; y < picture.m_nHeight; ++y) {
-        const unsigned char* line = picture.LineFromTop(y);
-        for (int i = 0; i < 3 * picture.m_nWidth; ++i)
-            hash = (hash ^ line[i]) * 1099511628211ull;
-    }
-    return hash;
 }
 
 void CopyPixels(const rastra::Image& from, rastra::Image& to) {
@@ -144,9 +135,9 @@ int main(int argc, char** argv) {
         decode.push_back(Ms(start));
         timed(projection, false, alone);
         timed(product, false, step);
-        sum = Checksum(work);
+        sum = PictureChecksum(work);
         timed(product, true, portable);
-        portableSum = Checksum(work);
+        portableSum = PictureChecksum(work);
     }
     const auto fastest = [](const std::vector<double>& times) {
         return *std::min_element(times.begin(), times.end());

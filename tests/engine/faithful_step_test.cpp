@@ -220,6 +220,30 @@ std::vector<double> GreyTransform(const rastra::Image& picture) {
 // those two the smooth blocks' interval, whatever it holds there; one more AC coefficient
 // held anywhere, even the next ones, and they keep the others' intervals. The same in the
 // step with either set of kernels and in the plain step.
+// A grey 8 x 8 picture whose DCT coefficients (in levels) are drawn, rounded to levels.
+std::unique_ptr<rastra::SimpleImage> GreyBlock(const std::vector<double>& drawn) {
+    auto picture = Picture(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            double value = 128.0;
+            for (int k = 0; k < 64; ++k)
+                value += drawn[k] * Basis(k / 8, y) * Basis(k % 8, x);
+            for (int channel = 0; channel < 3; ++channel)
+                picture->LineFromTop(y)[3 * x + channel] =
+                    static_cast<unsigned char>(std::lround(value));
+        }
+    return picture;
+}
+
+// The step on an 8 x 8 picture by way `how`: 0 the vector kernels, 1 the portable ones,
+// 2 the plain oracle.
+bool StepBy(int how, rastra::Image& picture, const FileCoefficients& file,
+            const FaithfulOptions& options) {
+    return how == 2 ? reference::PlainFaithfulStep(picture, file, options)
+                    : JPEG::faithful::ApplyFaithfulStepWith(picture, file, options, 1, 0, 0, 7, 7,
+                                                            how == 1);
+}
+
 TEST(FaithfulStep, SmoothBlocksTakeTheirOwnIntervalForTheLowestCoefficients) {
     const double q = 80.0;
     struct Case {
@@ -259,20 +283,9 @@ TEST(FaithfulStep, SmoothBlocksTakeTheirOwnIntervalForTheLowestCoefficients) {
         options.IntervalSmooth = c.intervalSmooth;
         options.GuidedRadius = 0;
         for (int how = 0; how < 3; ++how) {
-            auto picture = Picture(8, 8);
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x) {
-                    double value = 128.0;
-                    for (int k = 0; k < 64; ++k)
-                        value += drawn[k] * Basis(k / 8, y) * Basis(k % 8, x);
-                    for (int channel = 0; channel < 3; ++channel)
-                        picture->LineFromTop(y)[3 * x + channel] =
-                            static_cast<unsigned char>(std::lround(value));
-                }
+            const auto picture = GreyBlock(drawn);
             const std::vector<double> before = GreyTransform(*picture);
-            ASSERT_TRUE(how == 2 ? reference::PlainFaithfulStep(*picture, file, options)
-                                 : JPEG::faithful::ApplyFaithfulStepWith(*picture, file, options, 1,
-                                                                         0, 0, 7, 7, how == 1));
+            ASSERT_TRUE(StepBy(how, *picture, file, options));
             const std::vector<double> after = GreyTransform(*picture);
             const double halves[3] = {c.dc, c.ac01, c.ac10};
             for (int i = 0; i < 3; ++i) {
@@ -333,20 +346,9 @@ TEST(FaithfulStep, OffCentreIntervalsFollowTheSignAndTheBlock) {
         ASSERT_TRUE(file.Set(8, 8, {Component(1, 1, 1, 1, static_cast<int>(q), block)}));
         options.BusyCoefficients = c.busy;
         for (int how = 0; how < 3; ++how) {
-            auto picture = Picture(8, 8);
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x) {
-                    double value = 128.0;
-                    for (int k = 0; k < 64; ++k)
-                        value += drawn[k] * Basis(k / 8, y) * Basis(k % 8, x);
-                    for (int channel = 0; channel < 3; ++channel)
-                        picture->LineFromTop(y)[3 * x + channel] =
-                            static_cast<unsigned char>(std::lround(value));
-                }
+            const auto picture = GreyBlock(drawn);
             const std::vector<double> before = GreyTransform(*picture);
-            ASSERT_TRUE(how == 2 ? reference::PlainFaithfulStep(*picture, file, options)
-                                 : JPEG::faithful::ApplyFaithfulStepWith(*picture, file, options, 1,
-                                                                         0, 0, 7, 7, how == 1));
+            ASSERT_TRUE(StepBy(how, *picture, file, options));
             const std::vector<double> after = GreyTransform(*picture);
             const double expected =
                 std::clamp(before[2], (c.held - c.down) * q, (c.held + c.up) * q);
