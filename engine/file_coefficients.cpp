@@ -81,9 +81,6 @@ void CopyBlocks(const std::int16_t (*blocks)[64], int count, std::int8_t* narrow
     }
 }
 
-// Rows below this are copied on the calling thread: a team costs more than it saves.
-constexpr int kRowsForThreads = 64;
-
 } // namespace
 
 void ComponentCoefficients::AppendRow(const std::int16_t (*blocks)[64], int count) {
@@ -99,12 +96,11 @@ void ComponentCoefficients::AppendRow(const std::int16_t (*blocks)[64], int coun
 }
 
 void ComponentCoefficients::AppendRows(const std::int16_t (*const* rows)[64], int rowCount,
-                                       int threads) {
+                                       ThreadTeam* team) {
     const int width = WidthInBlocks;
     if (rowCount <= 0 || width <= 0)
         return;
-    const int count = threads > 0 ? threads : AvailableProcessors();
-    const int teamSize = rowCount >= kRowsForThreads ? std::min(count, rowCount / 16) : 1;
+    const int teamSize = team != nullptr ? std::min(team->Size(), rowCount) : 1;
     if (teamSize <= 1) {
         for (int r = 0; r < rowCount; ++r)
             AppendRow(rows[r], width);
@@ -121,8 +117,7 @@ void ComponentCoefficients::AppendRows(const std::int16_t (*const* rows)[64], in
     auto rowsOf = [&](int share) {
         return std::make_pair(rowCount * share / teamSize, rowCount * (share + 1) / teamSize);
     };
-    ThreadTeam team(teamSize);
-    team.ForEach(teamSize, [&](int share) {
+    team->ForEach(teamSize, [&](int share) {
         const auto [begin, end] = rowsOf(share);
         for (int r = begin; r < end; ++r) {
             const std::size_t at = first + static_cast<std::size_t>(r) * width;
@@ -139,7 +134,7 @@ void ComponentCoefficients::AppendRows(const std::int16_t (*const* rows)[64], in
     if (total == m_vWide.size())
         return; // every block narrow: nothing to number
     m_vWide.resize(total);
-    team.ForEach(teamSize, [&](int share) {
+    team->ForEach(teamSize, [&](int share) {
         const std::vector<std::int16_t>& own = wide[static_cast<std::size_t>(share)];
         const std::size_t at = base[static_cast<std::size_t>(share)];
         std::copy(own.begin(), own.end(), m_vWide.begin() + static_cast<std::ptrdiff_t>(at));
@@ -172,7 +167,7 @@ bool FileCoefficients::Fail(const std::string& reason) {
 }
 
 bool FileCoefficients::Capture(jpeg_decompress_struct& cinfo, jvirt_barray_control** arrays,
-                               int threads) {
+                               ThreadTeam* team) {
     Clear();
     m_sReason.clear();
     const int count = cinfo.num_components;
@@ -209,7 +204,7 @@ bool FileCoefficients::Capture(jpeg_decompress_struct& cinfo, jvirt_barray_contr
         for (int r = 0; r < c.HeightInBlocks; ++r)
             rows[static_cast<std::size_t>(r)] = cinfo.mem->access_virt_barray(
                 reinterpret_cast<j_common_ptr>(&cinfo), arrays[i], r, 1, FALSE)[0];
-        c.AppendRows(rows.data(), c.HeightInBlocks, threads);
+        c.AppendRows(rows.data(), c.HeightInBlocks, team);
     }
     if (!Set(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height),
              std::move(components)))

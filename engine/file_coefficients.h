@@ -16,6 +16,8 @@ struct jvirt_barray_control;
 
 namespace JPEG {
 
+class ThreadTeam;
+
 struct ComponentCoefficients {
     int XGroup = 1; // picture pixels per sample across (the largest factor / this one's)
     int YGroup = 1; // and down
@@ -33,8 +35,8 @@ struct ComponentCoefficients {
     // Appends count blocks of one row, as count calls of Append would.
     void AppendRow(const std::int16_t (*blocks)[64], int count);
     // Appends rowCount rows of WidthInBlocks blocks each, as AppendRow row after row
-    // would, the rows shared among threads (0: one per processor).
-    void AppendRows(const std::int16_t (*const* rows)[64], int rowCount, int threads);
+    // would, the rows shared among the team's threads when one is given.
+    void AppendRows(const std::int16_t (*const* rows)[64], int rowCount, ThreadTeam* team);
     void Reserve(std::size_t blocks);
     std::size_t BlockCount() const { return m_vWideIndex.size(); }
 
@@ -69,8 +71,9 @@ public:
     // From a read that has reached jpeg_read_coefficients; false, with nothing held and a
     // reason, for a layout the faithful step does not follow (not grey or YCbCr, sampling
     // factors that do not divide the largest ones).
-    // threads (0: one per processor) share the copy.
-    bool Capture(jpeg_decompress_struct& cinfo, jvirt_barray_control** arrays, int threads = 1);
+    // The team's threads, when one is given, share the copy.
+    bool Capture(jpeg_decompress_struct& cinfo, jvirt_barray_control** arrays,
+                 ThreadTeam* team = nullptr);
     // Takes components made by hand (tests): their groups give the MCU; false when the
     // block counts do not cover the picture.
     bool Set(int width, int height, std::vector<ComponentCoefficients> components);

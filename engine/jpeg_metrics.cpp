@@ -32,15 +32,20 @@ struct Grid {
     std::vector<BlockTypeEnum> classes;
     std::vector<std::int32_t> counts;
     std::vector<const std::int16_t (*)[64]> rows; // component 0's block rows while it is read
+    // The threads that share the passes after the entropy decoding; none for a small picture
+    // or a read on one thread. Here, not in the read's own frame, which libjpeg's errors
+    // leave by a jump.
+    std::unique_ptr<ThreadTeam> team;
 };
 
-// Block rows below this are classified on the calling thread.
+// Pictures of fewer block rows are classified and kept on the reading thread alone.
 constexpr int kRowsForThreads = 64;
+constexpr int kClassifyRows = 16; // block rows a task
 
-// Classifies every block of grid.rows; the rows are shared among threads (0: one per
-// processor). Calls nothing of libjpeg's, so no error can jump out of it.
-void ClassifyRows(Grid& grid, const std::uint16_t quantisation[64], int threads) {
-    auto classify = [&](int begin, int end) {
+// Classifies every block of grid.rows, on grid.team when there is one. Calls nothing of
+// libjpeg's, so no error can jump out of it.
+void ClassifyRows(Grid& grid, const std::uint16_t quantisation[64]) {
+    ForEachBand(grid.team.get(), grid.height, kClassifyRows, [&](int begin, int end) {
         for (int r = begin; r < end; ++r) {
             const std::int16_t(*blocks)[64] = grid.rows[static_cast<std::size_t>(r)];
             for (int c = 0; c < grid.width; ++c) {
@@ -50,16 +55,6 @@ void ClassifyRows(Grid& grid, const std::uint16_t quantisation[64], int threads)
                 grid.counts[index] = result.count;
             }
         }
-    };
-    const int count = threads > 0 ? threads : AvailableProcessors();
-    const int teamSize = grid.height >= kRowsForThreads ? std::min(count, grid.height / 16) : 1;
-    if (teamSize <= 1) {
-        classify(0, grid.height);
-        return;
-    }
-    ThreadTeam team(teamSize);
-    team.ForEach(teamSize, [&](int share) {
-        classify(grid.height * share / teamSize, grid.height * (share + 1) / teamSize);
     });
 }
 
@@ -126,11 +121,15 @@ bool DecodeStatistics(std::FILE* stream, Grid& grid, rastra::JpegReadGuard& guar
     for (int r = 0; r < grid.height; ++r)
         grid.rows[static_cast<std::size_t>(r)] = cinfo.mem->access_virt_barray(
             reinterpret_cast<j_common_ptr>(&cinfo), arrays[0], r, 1, FALSE)[0];
-    ClassifyRows(grid, table->quantval, threads);
+    const int teamSize = threads > 0 ? threads : AvailableProcessors();
+    if (teamSize > 1 && grid.height >= kRowsForThreads)
+        grid.team = std::make_unique<ThreadTeam>(teamSize);
+    ClassifyRows(grid, table->quantval);
     grid.rows.clear();
 
     if (keep != nullptr)
-        keep->Capture(cinfo, arrays, threads);
+        keep->Capture(cinfo, arrays, grid.team.get());
+    grid.team.reset();
 
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
