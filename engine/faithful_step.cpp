@@ -22,6 +22,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/band_lines.h"
 #include "engine/faithful_band.h"
 #include "engine/thread_team.h"
 #include "imaging/image.h"
@@ -103,26 +104,12 @@ bool ApplyFaithfulStepWith(rastra::Image& picture, const FileCoefficients& file,
     // Bands fixed by the picture alone, so every thread count cuts them alike.
     const int bands = (row1 - row0 + kBandMcuRows - 1) / kBandMcuRows;
     // A band writes only its own lines, but reads those of its neighbours within its
-    // margin: the lines that near a boundary between two bands are read from a copy made
-    // before any band starts, every other line from the picture itself (only its own band
-    // reads it).
-    std::vector<const unsigned char*> lines(static_cast<std::size_t>(picture.m_nHeight));
-    for (int y = 0; y < picture.m_nHeight; ++y)
-        lines[static_cast<std::size_t>(y)] = picture.LineFromTop(y);
-    const std::size_t stride = static_cast<std::size_t>(picture.m_nWidth) * 3;
-    const int reach = marginRows * file.McuHeight();
-    std::vector<int> copied;
-    for (int band = 1; band < bands && reach > 0; ++band) {
-        const int boundary = (row0 + band * kBandMcuRows) * file.McuHeight();
-        for (int y = std::max(0, boundary - reach);
-             y < std::min(picture.m_nHeight, boundary + reach); ++y)
-            if (copied.empty() || copied.back() < y)
-                copied.push_back(y);
-    }
-    std::unique_ptr<unsigned char[]> copies(new unsigned char[stride * copied.size() + 1]);
-    for (std::size_t i = 0; i < copied.size(); ++i)
-        lines[static_cast<std::size_t>(copied[i])] = copies.get() + stride * i;
-    Job job{lines.data(),
+    // margin.
+    std::vector<int> boundaries;
+    for (int band = 1; band < bands; ++band)
+        boundaries.push_back((row0 + band * kBandMcuRows) * file.McuHeight());
+    BandLines lines(picture, boundaries, marginRows * file.McuHeight(), 0, picture.m_nHeight - 1);
+    Job job{lines.Lines(),
             &picture,
             &file,
             {},
@@ -161,12 +148,7 @@ bool ApplyFaithfulStepWith(rastra::Image& picture, const FileCoefficients& file,
     std::unique_ptr<ThreadTeam> team;
     if (count > 1 && bands > 1)
         team = std::make_unique<ThreadTeam>(std::min(count, bands));
-    // The copies, shared out among the threads (before any band writes).
-    ForEachBand(team.get(), static_cast<int>(copied.size()), 32, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i)
-            std::memcpy(copies.get() + stride * static_cast<std::size_t>(i),
-                        picture.LineFromTop(copied[static_cast<std::size_t>(i)]), stride);
-    });
+    lines.MakeCopies(team.get());
     // One set of buffers per thread at most: a task takes a free one.
     std::vector<BandScratch> scratch(team ? team->Size() : 1);
     std::vector<char> busy(scratch.size(), 0);

@@ -19,6 +19,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/band_lines.h"
 #include "engine/file_coefficients.h"
 #include "engine/flat_block_quotient.h"
 #include "engine/lanes.h"
@@ -275,25 +276,14 @@ bool BlurFlatBlocksRect(rastra::Image& picture, const FileCoefficients& file, in
         any = any || !blur.written[static_cast<std::size_t>(by)].empty();
     if (!any)
         return true;
-    std::vector<const unsigned char*> lines(static_cast<std::size_t>(h));
-    for (int y = 0; y < h; ++y)
-        lines[static_cast<std::size_t>(y)] = picture.LineFromTop(y);
     // Copies of the lines to write within the radius of a boundary between two runs.
-    const std::size_t stride = static_cast<std::size_t>(w) * 3;
-    std::vector<int> copied;
-    for (int run = 1; run < runs; ++run) {
-        const int boundary = runStart(run);
-        for (int y = std::max(y0, boundary - r); y < std::min(y1 + 1, boundary + r); ++y)
-            if ((copied.empty() || copied.back() < y) && !blur.Written(y).empty())
-                copied.push_back(y);
-    }
-    std::unique_ptr<unsigned char[]> copies(new unsigned char[stride * copied.size() + 1]);
-    for (std::size_t i = 0; i < copied.size(); ++i) {
-        unsigned char* copy = copies.get() + stride * i;
-        std::memcpy(copy, picture.LineFromTop(copied[i]), stride);
-        lines[static_cast<std::size_t>(copied[i])] = copy;
-    }
-    blur.lines = lines.data();
+    std::vector<int> boundaries;
+    for (int run = 1; run < runs; ++run)
+        boundaries.push_back(runStart(run));
+    BandLines lines(picture, boundaries, r, y0, y1,
+                    [&](int y) { return !blur.Written(y).empty(); });
+    lines.MakeCopies(team.get());
+    blur.lines = lines.Lines();
     ForEachBand(team.get(), runs, 1, [&](int begin, int end) {
         for (int run = begin; run < end; ++run)
             BlurRows(blur, runStart(run), runStart(run + 1) - 1);
