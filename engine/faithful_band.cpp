@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/block_dct.h"
+#include "engine/lanes.h"
 #include "imaging/image.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
@@ -106,20 +107,11 @@ namespace portable {
 } // namespace portable
 
 #ifdef QUELLMARK_FAITHFUL_AVX2
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+QUELLMARK_AVX2_FUNCTIONS_BEGIN
 namespace avx2 {
 #include "engine/faithful_band_kernels.h"
 } // namespace avx2
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+QUELLMARK_AVX2_FUNCTIONS_END
 #endif
 
 #undef FS_SHUFFLE8

@@ -167,21 +167,12 @@ namespace portable {
 } // namespace portable
 
 #if defined(QUELLMARK_LANES_AVX2)
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+QUELLMARK_AVX2_FUNCTIONS_BEGIN
 namespace avx2 {
 #include "engine/flat_block_blur_lanes.h"
 #include "engine/flat_block_blur_rows.h"
 } // namespace avx2
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+QUELLMARK_AVX2_FUNCTIONS_END
 #endif
 
 void BlurRows(const Blur& blur, int y0, int y1) {

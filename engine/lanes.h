@@ -16,6 +16,17 @@
 #define QUELLMARK_LANES_AVX2 1
 #endif
 
+// Every function between these two is compiled for AVX2: a file includes its kernels a second
+// time between them, inside a namespace of their own, for callers that check WideLanes().
+#if defined(__clang__)
+#define QUELLMARK_AVX2_FUNCTIONS_BEGIN                                                             \
+    _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define QUELLMARK_AVX2_FUNCTIONS_END _Pragma("clang attribute pop")
+#else
+#define QUELLMARK_AVX2_FUNCTIONS_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
+#define QUELLMARK_AVX2_FUNCTIONS_END _Pragma("GCC pop_options")
+#endif
+
 // Eight 16-bit integer lanes, for filtering eight neighbouring lines or pixels at once. The
 // compiler's generic vector types map them onto one SIMD register of whatever the target
 // has (SSE2 on every x86-64), with GCC and Clang alike; every lane computes exactly what the
