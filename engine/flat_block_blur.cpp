@@ -258,10 +258,15 @@ bool BlurFlatBlocksRect(rastra::Image& picture, const FileCoefficients& file, in
                      static_cast<std::size_t>(luma.HeightInBlocks));
     blur.read.resize(static_cast<std::size_t>(luma.HeightInBlocks));
     blur.written.resize(static_cast<std::size_t>(luma.HeightInBlocks));
-    ForEachBand(team.get(), luma.HeightInBlocks, kBlockRowsATask, [&](int begin, int end) {
-        for (int by = begin; by < end; ++by)
-            FindFlatRuns(luma, by, blur);
-    });
+    // Only the block rows the rows written and their windows meet: a small rectangle (the
+    // live preview's) costs in proportion to itself, not to the picture.
+    const int firstBlockRow = std::max(0, y0 - r) / blur.blockH;
+    const int lastBlockRow = std::min(h - 1, y1 + r) / blur.blockH;
+    ForEachBand(team.get(), lastBlockRow - firstBlockRow + 1, kBlockRowsATask,
+                [&](int begin, int end) {
+                    for (int by = firstBlockRow + begin; by < firstBlockRow + end; ++by)
+                        FindFlatRuns(luma, by, blur);
+                });
     bool any = false;
     for (int by = y0 / blur.blockH; by <= y1 / blur.blockH; ++by)
         any = any || !blur.written[static_cast<std::size_t>(by)].empty();
