@@ -18,11 +18,17 @@ typedef signed char Bytes __attribute__((vector_size(kSelectBytes)));
 typedef unsigned char UnsignedBytes __attribute__((vector_size(kSelectBytes)));
 
 // Kept out of line and cloned for the vector extensions the processor may have: the
-// default clone uses the baseline 16-byte instructions twice.
-__attribute__((target_clones("avx2", "default"))) void SelectChunk(const unsigned char* centre,
-                                                                   const std::ptrdiff_t* offsets,
-                                                                   int count, int k,
-                                                                   unsigned char* out) {
+// default clone uses the baseline 16-byte instructions twice. A ThreadSanitizer build keeps
+// the baseline alone: the clones' resolver runs while the program is still being loaded,
+// before the sanitizer's runtime is up, and its instrumented entry crashes there.
+#if defined(__SANITIZE_THREAD__)
+#define QUELLMARK_SELECT_CLONES
+#else
+#define QUELLMARK_SELECT_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
+QUELLMARK_SELECT_CLONES void SelectChunk(const unsigned char* centre, const std::ptrdiff_t* offsets,
+                                         int count, int k, unsigned char* out) {
     Bytes values[kMaxSelectMembers];
     const Bytes flip = Bytes{} + static_cast<signed char>(-128);
     for (int i = 0; i < count; ++i) {

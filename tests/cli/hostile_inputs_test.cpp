@@ -18,7 +18,7 @@ namespace fs = clitest::fs;
 using clitest::fs::path;
 using crafted::Coding;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr long kMemoryBoundKb = 400 * 1024; // the sanitizer's shadow memory comes on top
 #else
 constexpr long kMemoryBoundKb = 50 * 1024;
