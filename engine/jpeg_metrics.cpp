@@ -20,6 +20,7 @@
 #include "engine/file_coefficients.h"
 #include "engine/thread_team.h"
 #include "engine/whole_block_arrays.h"
+#include "imagefiles/coefficient_feed.h"
 #include "imagefiles/jpeg_guard.h"
 
 namespace JPEG {
@@ -70,21 +71,40 @@ const JQUANT_TBL* QuantisationTable(const jpeg_decompress_struct& cinfo) {
     return nullptr;
 }
 
+// Hands the block rows decoded so far to the feed.
+void FeedProgress(void* context, jpeg_decompress_struct& cinfo) {
+    JBLOCKARRAY rows[3] = {};
+    for (int c = 0; c < cinfo.num_components && c < 3; ++c)
+        rows[c] = WholeBlockRows(cinfo, c);
+    static_cast<rastra::CoefficientFeed*>(context)->Progress(cinfo, rows);
+}
+
+// Ends the feed (when there is one) and then the decompressor, whose arrays it reads.
+void Destroy(jpeg_decompress_struct& cinfo, rastra::CoefficientFeed* feed) {
+    if (feed != nullptr)
+        feed->Close();
+    jpeg_destroy_decompress(&cinfo);
+}
+
 // Fills grid from the stream. The jump back from a fatal error lands in this frame, where
 // only trivially destructible locals live; the grid and the guard belong to the caller,
 // which drops the grid when this returns false.
 bool DecodeStatistics(std::FILE* stream, Grid& grid, rastra::JpegReadGuard& guard,
-                      FileCoefficients* keep, int threads) {
+                      FileCoefficients* keep, rastra::CoefficientFeed* feed, int threads) {
     // Zeroed, so that releasing it is safe even when creating it failed part way.
     jpeg_decompress_struct cinfo{};
     guard.Attach(cinfo);
     if (setjmp(guard.Jump())) {
-        jpeg_destroy_decompress(&cinfo);
+        Destroy(cinfo, feed);
         return false;
     }
     guard.Create(cinfo);
     KeepBlockArraysWhole(cinfo);
     jpeg_stdio_src(&cinfo, stream);
+    if (feed != nullptr) {
+        rastra::CoefficientFeed::KeepSegments(cinfo);
+        guard.SetProgressListener(FeedProgress, feed);
+    }
     jpeg_read_header(&cinfo, TRUE);
 
     const J_COLOR_SPACE space = cinfo.jpeg_color_space;
@@ -92,22 +112,30 @@ bool DecodeStatistics(std::FILE* stream, Grid& grid, rastra::JpegReadGuard& guar
         guard.Refuse(space == JCS_RGB    ? rastra::ReadFailure::RgbCoded
                      : space == JCS_CMYK ? rastra::ReadFailure::Cmyk
                                          : rastra::ReadFailure::OtherColour);
-        jpeg_destroy_decompress(&cinfo);
+        Destroy(cinfo, feed);
         return false;
     }
     // The coefficient arrays of every component are allocated next, for the whole picture.
     if (!guard.AdmitsPicture(cinfo)) {
-        jpeg_destroy_decompress(&cinfo);
+        Destroy(cinfo, feed);
         return false;
     }
+    if (feed != nullptr)
+        feed->Begin(cinfo);
 
     jvirt_barray_ptr* arrays = jpeg_read_coefficients(&cinfo);
+    if (feed != nullptr && arrays != nullptr) {
+        JBLOCKARRAY rows[3] = {};
+        for (int c = 0; c < cinfo.num_components && c < 3; ++c)
+            rows[c] = WholeBlockRows(cinfo, c);
+        feed->Complete(cinfo, rows);
+    }
     const jpeg_component_info& component = cinfo.comp_info[0];
     const long long width = component.width_in_blocks;
     const long long height = component.height_in_blocks;
     const JQUANT_TBL* table = QuantisationTable(cinfo);
     if (arrays == nullptr || width * height < 1 || table == nullptr) {
-        jpeg_destroy_decompress(&cinfo);
+        Destroy(cinfo, feed);
         return false;
     }
 
@@ -131,6 +159,8 @@ bool DecodeStatistics(std::FILE* stream, Grid& grid, rastra::JpegReadGuard& guar
         keep->Capture(cinfo, arrays, grid.team.get());
     grid.team.reset();
 
+    if (feed != nullptr)
+        feed->Close();
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     return true;
@@ -147,7 +177,8 @@ bool DJpegMetrics::ReadJpegStream(std::FILE* stream) {
 }
 
 bool DJpegMetrics::ReadJpegFile(const std::string& fileName, const rastra::PictureBudget& budget,
-                                rastra::ReadProblem* problem, FileCoefficients* keep) {
+                                rastra::ReadProblem* problem, FileCoefficients* keep,
+                                rastra::CoefficientFeed* feed) {
     // Made first, so that it outlives the stream.
     const std::unique_ptr<char[]> buffer(new char[rastra::kJpegReadBuffer]);
     std::FILE* stream = std::fopen(fileName.c_str(), "rb");
@@ -157,22 +188,28 @@ bool DJpegMetrics::ReadJpegFile(const std::string& fileName, const rastra::Pictu
             problem->Kind = rastra::ReadFailure::CannotOpen;
             problem->Detail = std::strerror(errno);
         }
+        if (feed != nullptr)
+            feed->Close();
         return false;
     }
     std::setvbuf(stream, buffer.get(), _IOFBF, rastra::kJpegReadBuffer);
-    const bool result = ReadJpegStream(stream, budget, problem, keep);
+    const bool result = ReadJpegStream(stream, budget, problem, keep, feed);
     std::fclose(stream);
     return result;
 }
 
 bool DJpegMetrics::ReadJpegStream(std::FILE* stream, const rastra::PictureBudget& budget,
-                                  rastra::ReadProblem* problem, FileCoefficients* keep) {
-    if (stream == nullptr)
+                                  rastra::ReadProblem* problem, FileCoefficients* keep,
+                                  rastra::CoefficientFeed* feed) {
+    if (stream == nullptr) {
+        if (feed != nullptr)
+            feed->Close();
         return false;
+    }
     const long start = std::ftell(stream);
     rastra::JpegReadGuard guard(budget);
     Grid grid;
-    const bool read = DecodeStatistics(stream, grid, guard, keep, m_nReadThreads);
+    const bool read = DecodeStatistics(stream, grid, guard, keep, feed, m_nReadThreads);
     if (problem != nullptr)
         *problem = read ? guard.Warnings() : guard.Failure(stream, start);
     if (!read)

@@ -13,6 +13,10 @@
 // every 8x8 block is classed flat, textured or detailed, and its significant
 // high-frequency coefficients are counted. No pixel is decoded.
 
+namespace rastra {
+class CoefficientFeed;
+}
+
 namespace JPEG {
 
 class FileCoefficients;
@@ -38,11 +42,15 @@ public:
     // The same reads under a budget (the default one above): a picture beyond it is
     // refused before its coefficients are read. problem, when given, says why a read
     // failed, or after one that succeeded whether the data was damaged. keep, when given,
-    // receives every component's coefficients (or the reason they are not held).
+    // receives every component's coefficients (or the reason they are not held). feed,
+    // when given, hands the block rows on to a rebuild of the pixels as they are decoded
+    // (and is closed, on every path, before they go).
     bool ReadJpegFile(const std::string& fileName, const rastra::PictureBudget& budget,
-                      rastra::ReadProblem* problem, FileCoefficients* keep = nullptr);
+                      rastra::ReadProblem* problem, FileCoefficients* keep = nullptr,
+                      rastra::CoefficientFeed* feed = nullptr);
     bool ReadJpegStream(std::FILE* stream, const rastra::PictureBudget& budget,
-                        rastra::ReadProblem* problem, FileCoefficients* keep = nullptr);
+                        rastra::ReadProblem* problem, FileCoefficients* keep = nullptr,
+                        rastra::CoefficientFeed* feed = nullptr);
 
     // Outside with count 0 off the grid. Inline: the stages look blocks up all the time.
     BlockTypeEnum BlockClassAt(int column, int row, int* count = nullptr) const {

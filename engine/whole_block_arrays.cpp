@@ -142,4 +142,18 @@ void KeepBlockArraysWhole(jpeg_decompress_struct& cinfo) {
     cinfo.mem->self_destruct = SelfDestruct;
 }
 
+JBLOCKARRAY WholeBlockRows(jpeg_decompress_struct& cinfo, int index) {
+    if (cinfo.client_data == nullptr || index < 0)
+        return nullptr;
+    // The list holds the newest array first.
+    int count = 0;
+    for (WholeArray* array = ArraysOf(reinterpret_cast<j_common_ptr>(&cinfo)).list;
+         array != nullptr; array = array->next)
+        ++count;
+    WholeArray* array = ArraysOf(reinterpret_cast<j_common_ptr>(&cinfo)).list;
+    for (int k = count - 1; array != nullptr && k > index; --k)
+        array = array->next;
+    return array != nullptr && index < count && array->blocks != nullptr ? array->rows : nullptr;
+}
+
 } // namespace JPEG

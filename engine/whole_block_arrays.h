@@ -6,7 +6,9 @@
 // decoded lines at the same time, and as many pages to give back after.
 #pragma once
 
-struct jpeg_decompress_struct;
+#include <cstdio>
+
+#include <jpeglib.h>
 
 namespace JPEG {
 
@@ -16,5 +18,11 @@ namespace JPEG {
 // with jpeg_destroy_decompress. Memory that cannot be had is libjpeg's "insufficient
 // memory" error.
 void KeepBlockArraysWhole(jpeg_decompress_struct& cinfo);
+
+// The rows of the index-th block array cinfo asked for (in the order it asked: one per
+// component, in component order, for a coefficient read), or null before the arrays are
+// made or when there is no such array. For a reader that hands rows on while the entropy
+// decoder is still filling later ones.
+JBLOCKARRAY WholeBlockRows(jpeg_decompress_struct& cinfo, int index);
 
 } // namespace JPEG

@@ -14,6 +14,9 @@ public:
     // that grows from call to call; after a failed decode the lines told of count for
     // nothing.
     virtual void LinesDone(int lines) = 0;
+    // Lines at the top that already hold their final pixels (from an earlier attempt at the
+    // same picture, made at the same size): the decoder leaves them as they are.
+    virtual int LinesKept() const { return 0; }
 
 protected:
     ~DecodeWatcher() = default;

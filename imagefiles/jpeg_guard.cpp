@@ -73,6 +73,8 @@ void JpegReadGuard::Progress(j_common_ptr cinfo) {
         guard.m_Refusal = ReadFailure::TooManyScans;
         std::longjmp(guard.m_Jump, 1);
     }
+    if (guard.m_Listener != nullptr)
+        guard.m_Listener(guard.m_pListenerContext, *reinterpret_cast<j_decompress_ptr>(cinfo));
 }
 
 bool JpegReadGuard::AdmitsPicture(const jpeg_decompress_struct& cinfo) {

@@ -35,6 +35,13 @@ public:
     bool AdmitsPicture(const jpeg_decompress_struct& cinfo);
     // A refusal of the reader's own (such as a colour space it does not take).
     void Refuse(ReadFailure kind) { m_Refusal = kind; }
+    // Called at each call of libjpeg's progress monitor (before each step of input, once
+    // the scans are counted), on the reading thread; null for none.
+    using ProgressListener = void (*)(void* context, jpeg_decompress_struct& cinfo);
+    void SetProgressListener(ProgressListener listener, void* context) {
+        m_Listener = listener;
+        m_pListenerContext = context;
+    }
 
     // Why the read failed. stream (read again from offset start) names the format of a
     // file that is not a JPEG and counts the scans of one that has too many; null skips that.
@@ -52,6 +59,8 @@ private:
     jpeg_progress_mgr m_Progress{};
     std::jmp_buf m_Jump{};
     PictureBudget m_Budget;
+    ProgressListener m_Listener = nullptr;
+    void* m_pListenerContext = nullptr;
     ReadFailure m_Refusal = ReadFailure::None;
     unsigned long m_Width = 0, m_Height = 0;
     int m_FatalCode = -1;

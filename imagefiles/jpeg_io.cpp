@@ -105,6 +105,16 @@ bool DecodeRows(jpeg_decompress_struct* cinfo, JpegReadGuard* guard, unsigned ch
     for (JDIMENSION k = 0; k < height; ++k) {
         lines[k] = rows[height - 1 - k];
     }
+    // Lines the watcher already holds are decoded into a row of their own, so that nobody
+    // reading them meets a write.
+    const int kept = watcher != nullptr ? watcher->LinesKept() : 0;
+    if (kept > 0) {
+        auto* spare = static_cast<JSAMPROW>(
+            (*cinfo->mem->alloc_large)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                       static_cast<std::size_t>(cinfo->output_width) * 3));
+        for (JDIMENSION k = 0; k < std::min<JDIMENSION>(height, static_cast<JDIMENSION>(kept)); ++k)
+            lines[k] = spare;
+    }
     while (cinfo->output_scanline < height) {
         const JDIMENSION at = cinfo->output_scanline;
         if (jpeg_read_scanlines(cinfo, lines + at, std::min<JDIMENSION>(height - at, 16)) == 0) {

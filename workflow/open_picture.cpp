@@ -9,7 +9,9 @@
 #include "engine/file_coefficients.h"
 #include "engine/jpeg_fixer.h"
 #include "engine/jpeg_metrics.h"
+#include "imagefiles/coefficient_feed.h"
 #include "imagefiles/decode_watcher.h"
+#include "workflow/rebuilt_picture.h"
 
 namespace workflow {
 namespace {
@@ -34,10 +36,16 @@ public:
     StatisticsReader(const StatisticsReader&) = delete;
     StatisticsReader& operator=(const StatisticsReader&) = delete;
 
-    void StartBeside() {
+    // feed, when given, has the read hand its block rows on as they are decoded; false
+    // when no thread could be had (the feed is then not used).
+    bool StartBeside(rastra::CoefficientFeed* feed) {
+        m_pFeed = feed;
         try {
             m_Beside = std::thread([this] { Read(); });
+            return true;
         } catch (const std::system_error&) {
+            m_pFeed = nullptr;
+            return false;
         }
     }
     // The statistics, read here when no thread read them.
@@ -56,12 +64,14 @@ private:
     void Read() {
         try {
             if (!m_Metrics.ReadJpegFile(m_File, m_Options.Budget, &m_Problem,
-                                        m_Options.Coefficients))
+                                        m_Options.Coefficients, m_pFeed))
                 m_Metrics = JPEG::DJpegMetrics();
         } catch (const std::bad_alloc&) {
             m_Metrics = JPEG::DJpegMetrics();
             m_Problem.Kind = rastra::ReadFailure::OutOfMemory;
         }
+        if (m_pFeed != nullptr)
+            m_pFeed->Close(); // a read left by an exception too
         m_bDone = true;
     }
 
@@ -70,7 +80,14 @@ private:
     JPEG::DJpegMetrics m_Metrics;
     rastra::ReadProblem m_Problem;
     std::atomic<bool> m_bDone{false};
+    rastra::CoefficientFeed* m_pFeed = nullptr;
     std::thread m_Beside;
+};
+
+// Leaves the feed when the open ends, however it ends, before the read beside it is joined.
+struct FeedLeaver {
+    rastra::CoefficientFeed& feed;
+    ~FeedLeaver() { feed.Leave(); }
 };
 
 } // namespace
@@ -81,16 +98,32 @@ Status OpenForRepair(const std::string& file, const OpenOptions& options, JPEG::
     loader.SetBudget(options.Budget);
     if (options.Coefficients != nullptr)
         options.Coefficients->Clear();
+    // With a read beside the decoding, the picture is rebuilt from the coefficients that
+    // read decodes, as it decodes them; libjpeg decodes it when the rebuild cannot.
+    rastra::CoefficientFeed feed;
+    const int format =
+        options.Format == rastra::ffByName ? loader.FormatFromName(file) : options.Format;
     StatisticsReader statistics(file, options, engine.Threads());
-    if (engine.Threads() > 1)
-        statistics.StartBeside();
+    const FeedLeaver leaver{feed};
+    const bool feeding =
+        engine.Threads() > 1 && format == rastra::ffJPEG && statistics.StartBeside(&feed);
+    if (engine.Threads() > 1 && !feeding)
+        statistics.StartBeside(nullptr);
 
-    bool decoded = false, layoutChanged = true;
+    bool decoded = false, rebuilt = false, layoutChanged = true;
     engine.SetBudget(options.Budget);
     const bool loaded = engine.LoadWhileDecoding(
         picture,
         [&](rastra::DecodeWatcher& watcher) {
-            loader.SetDecodeWatcher(&watcher);
+            bool started = false;
+            int told = 0;
+            if (feeding &&
+                RebuildPicture(feed, picture, watcher, engine.Threads(), started, told)) {
+                rebuilt = true;
+                return decoded = true;
+            }
+            ResumingWatcher resuming(watcher, started, told);
+            loader.SetDecodeWatcher(&resuming);
             decoded = loader.Load(file, picture, options.Format, true);
             loader.SetDecodeWatcher(nullptr);
             return decoded;
@@ -121,13 +154,19 @@ Status OpenForRepair(const std::string& file, const OpenOptions& options, JPEG::
         return refused;
     }
     Metadata opened;
-    loader.GetApp1(opened.App1);
-    opened.Source = loader.Metadata();
+    if (rebuilt) {
+        opened.App1 = feed.App1();
+        opened.Source = feed.Metadata();
+    } else {
+        loader.GetApp1(opened.App1);
+        opened.Source = loader.Metadata();
+    }
     metadata = std::move(opened);
     // Repaired as far as it decoded, but reported: the lines after the damage are guesses
-    // of the decoder's.
+    // of the decoder's. The rebuilt picture's are the statistics read's, which decoded the
+    // same data.
     Status done;
-    done.Problem = loader.LastProblem();
+    done.Problem = rebuilt ? statistics.Problem() : loader.LastProblem();
     return done;
 }
 
