@@ -103,6 +103,19 @@ void CoefficientFeed::Complete(const jpeg_decompress_struct& cinfo, JBLOCKARRAY 
     m_nRows = static_cast<int>(cinfo.total_iMCU_rows);
     m_State = State::Completed;
     m_Changed.notify_all();
+    if (m_Rebuild) {
+        const std::function<void()> rebuild = std::move(m_Rebuild);
+        m_Rebuild = nullptr;
+        m_bReading = true;
+        lock.unlock();
+        rebuild();
+    }
+}
+
+void CoefficientFeed::RebuildWhenComplete(std::function<void()> rebuild) {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Rebuild = std::move(rebuild);
+    m_bReading = false;
 }
 
 void CoefficientFeed::Fail(std::unique_lock<std::mutex>& lock) {

@@ -10,6 +10,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 
 #include <jpeglib.h>
@@ -38,6 +39,11 @@ public:
     // Before the decompressor goes, whatever happened (more calls change nothing): the
     // feed ends, incomplete unless Complete came, once the rebuild reads no more rows.
     void Close();
+
+    // Instead of a rebuild on another thread: `rebuild` runs on the reading thread as soon
+    // as the read completes, while the block rows are there, and must leave the feed. Set
+    // before the read starts; no rebuild then holds the reader up otherwise.
+    void RebuildWhenComplete(std::function<void()> rebuild);
 
     // The rebuild's side. Waits for the header: false when the file is not to be rebuilt
     // (a layout not followed, a failed read), and then nothing more comes.
@@ -73,8 +79,9 @@ private:
     bool m_bReading = true; // the rebuild may read rows until it leaves
     bool m_bTables = false;
     bool m_bAsDecoded = false;
-    int m_nRows = 0;      // rows of MCUs ready
-    int m_nSegments = -1; // segments when the single scan ended (-1: not yet)
+    int m_nRows = 0;                 // rows of MCUs ready
+    int m_nSegments = -1;            // segments when the single scan ended (-1: not yet)
+    std::function<void()> m_Rebuild; // RebuildWhenComplete's
     RebuildSource m_Source;
     PictureMetadata m_Metadata;
     ByteBuffer m_App1;

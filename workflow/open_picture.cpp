@@ -1,6 +1,7 @@
 #include "workflow/open_picture.h"
 
 #include <atomic>
+#include <exception>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -48,11 +49,16 @@ public:
             return false;
         }
     }
-    // The statistics, read here when no thread read them.
+    // Reads here and now, before the picture is decoded, handing the block rows to feed.
+    void ReadNow(rastra::CoefficientFeed* feed) {
+        m_pFeed = feed;
+        Read();
+    }
+    // The statistics, read here when no thread read them and ReadNow did not.
     JPEG::DJpegMetrics Take() {
         if (m_Beside.joinable())
             m_Beside.join();
-        else
+        else if (!m_bDone)
             Read();
         return std::move(m_Metrics);
     }
@@ -84,6 +90,27 @@ private:
     std::thread m_Beside;
 };
 
+// The statistics read on this thread, the picture rebuilt at its end from the rows it holds.
+bool ReadThenRebuild(StatisticsReader& statistics, rastra::CoefficientFeed& feed,
+                     rastra::Image& picture, rastra::DecodeWatcher& watcher, bool& started,
+                     int& told) {
+    bool rebuilt = false;
+    std::exception_ptr failure;
+    feed.RebuildWhenComplete([&] {
+        try {
+            rebuilt = RebuildPicture(feed, picture, watcher, 1, started, told);
+        } catch (...) {
+            // Not the read's failure: it goes on to its end, and this comes out after it.
+            failure = std::current_exception();
+            feed.Leave();
+        }
+    });
+    statistics.ReadNow(&feed);
+    if (failure)
+        std::rethrow_exception(failure);
+    return rebuilt;
+}
+
 // Leaves the feed when the open ends, however it ends, before the read beside it is joined.
 struct FeedLeaver {
     rastra::CoefficientFeed& feed;
@@ -99,7 +126,8 @@ Status OpenForRepair(const std::string& file, const OpenOptions& options, JPEG::
     if (options.Coefficients != nullptr)
         options.Coefficients->Clear();
     // With a read beside the decoding, the picture is rebuilt from the coefficients that
-    // read decodes, as it decodes them; libjpeg decodes it when the rebuild cannot.
+    // read decodes, as it decodes them; on one thread, the read comes first and the picture
+    // is rebuilt at its end. libjpeg decodes it when the rebuild cannot.
     rastra::CoefficientFeed feed;
     const int format =
         options.Format == rastra::ffByName ? loader.FormatFromName(file) : options.Format;
@@ -109,6 +137,7 @@ Status OpenForRepair(const std::string& file, const OpenOptions& options, JPEG::
         engine.Threads() > 1 && format == rastra::ffJPEG && statistics.StartBeside(&feed);
     if (engine.Threads() > 1 && !feeding)
         statistics.StartBeside(nullptr);
+    const bool readFirst = engine.Threads() <= 1 && format == rastra::ffJPEG;
 
     bool decoded = false, rebuilt = false, layoutChanged = true;
     engine.SetBudget(options.Budget);
@@ -117,11 +146,12 @@ Status OpenForRepair(const std::string& file, const OpenOptions& options, JPEG::
         [&](rastra::DecodeWatcher& watcher) {
             bool started = false;
             int told = 0;
-            if (feeding &&
-                RebuildPicture(feed, picture, watcher, engine.Threads(), started, told)) {
-                rebuilt = true;
+            if (feeding)
+                rebuilt = RebuildPicture(feed, picture, watcher, engine.Threads(), started, told);
+            if (readFirst)
+                rebuilt = ReadThenRebuild(statistics, feed, picture, watcher, started, told);
+            if (rebuilt)
                 return decoded = true;
-            }
             ResumingWatcher resuming(watcher, started, told);
             loader.SetDecodeWatcher(&resuming);
             decoded = loader.Load(file, picture, options.Format, true);

@@ -37,9 +37,10 @@ struct OpenOptions {
 // converts the lines into its planes on its threads as they are decoded, and the file's
 // block statistics are read beside the decoding on a thread of their own when the engine
 // has more than one (after it otherwise: both read the same file, and neither needs the
-// other), so set the engine's thread count first. Beside the read, the picture is rebuilt
-// from the coefficients the read decodes, as it decodes them, instead of being decoded a
-// second time; it is the same picture, and libjpeg decodes it when the rebuild cannot. Fails with
+// other), so set the engine's thread count first. The picture is rebuilt from the
+// coefficients that read decodes (as it decodes them, or at its end on one thread) instead
+// of being decoded a second time; it is the same picture, and libjpeg decodes it when the
+// rebuild cannot. Fails with
 // Unreadable, WorkingLayout or NoStatistics, the Problem saying why where the readers or the engine
 // know; on failure the engine keeps what it held, `metadata` is unchanged and `picture` is not to
 // be used. A damaged file that still decoded opens, with the damage in the Problem of the success.

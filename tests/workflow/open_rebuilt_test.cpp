@@ -1,14 +1,15 @@
-// Opening for repair on several threads rebuilds the picture from the coefficients the
-// statistics read decodes, and falls back to libjpeg where it cannot; on one thread libjpeg
-// decodes. Both must give the same picture, planes, metadata and problem for every kind of
-// file, the rebuild's refusals (a block beyond it, a progressive file cut short, a layout
-// it does not follow) and damaged files included.
+// Opening for repair rebuilds the picture from the coefficients the statistics read decodes
+// (as it decodes them on several threads, at its end on one), and falls back to libjpeg
+// where it cannot. The picture, planes, metadata and problem must be those of libjpeg's
+// decode for every kind of file, the rebuild's refusals (a block beyond it, a progressive
+// file cut short, a layout it does not follow) and damaged files included.
 #include "workflow_fixture.h"
 
 #include <cstdint>
 #include <fstream>
 
 #include "engine/jpeg_fixer.h"
+#include "imagefiles/image_loader.h"
 #include "rebuild_fixtures.h"
 #include "testkit/jpeg_encoding.h"
 #include "workflow/open_picture.h"
@@ -17,6 +18,16 @@ namespace wftest {
 namespace {
 
 using rebuildfix::Bytes;
+
+std::string Planes(const JPEG::DJpegFixer& engine) {
+    std::string bytes;
+    const std::size_t size = static_cast<std::size_t>(engine.PaddedWidth) *
+                             static_cast<std::size_t>(engine.PaddedHeight);
+    for (int p = 0; p < 3; ++p)
+        if (engine.SourcePlane(p) != nullptr)
+            bytes.append(reinterpret_cast<const char*>(engine.SourcePlane(p)), size);
+    return bytes;
+}
 
 struct Opened {
     workflow::Status status;
@@ -36,11 +47,7 @@ Opened Open(const fs::path& file, int threads) {
         workflow::OpenForRepair(file.string(), options, engine, picture, opened.metadata);
     if (opened.status)
         opened.pixels = testkit::PictureRgb(picture);
-    const std::size_t size = static_cast<std::size_t>(engine.PaddedWidth) *
-                             static_cast<std::size_t>(engine.PaddedHeight);
-    for (int p = 0; p < 3; ++p)
-        if (engine.SourcePlane(p) != nullptr)
-            opened.planes.append(reinterpret_cast<const char*>(engine.SourcePlane(p)), size);
+    opened.planes = Planes(engine);
     return opened;
 }
 
@@ -105,18 +112,28 @@ TEST_F(OpenRebuilt, EveryKindOfFileOpensAsLibjpegDecodesIt) {
         ASSERT_FALSE(bytes.empty());
         const fs::path file = m_Dir / "f.jpg";
         Write(file, bytes);
-        const Opened decoded = Open(file, 1);
-        for (const int threads : {2, 5}) {
+        // libjpeg's decode, and the engine loaded with it.
+        rastra::SimpleImageLoader loader;
+        rastra::GDIImage decoded;
+        const bool decodes = loader.Load(file.string(), decoded, rastra::ffJPEG, true);
+        JPEG::DJpegFixer reference;
+        const bool loads = decodes && reference.LoadPicture(decoded, file.string());
+        const Opened first = Open(file, 1);
+        for (const int threads : {1, 2, 5}) {
             SCOPED_TRACE(testing::Message() << threads << " threads");
             const Opened opened = Open(file, threads);
-            EXPECT_EQ(static_cast<bool>(opened.status), static_cast<bool>(decoded.status));
-            EXPECT_EQ(opened.status.Why, decoded.status.Why);
-            EXPECT_EQ(opened.status.Problem.Kind, decoded.status.Problem.Kind);
-            EXPECT_EQ(opened.status.Problem.Detail, decoded.status.Problem.Detail);
-            EXPECT_EQ(opened.metadata.App1, decoded.metadata.App1);
-            EXPECT_TRUE(opened.metadata.Source == decoded.metadata.Source);
-            EXPECT_TRUE(opened.pixels == decoded.pixels);
-            EXPECT_TRUE(opened.planes == decoded.planes);
+            EXPECT_EQ(static_cast<bool>(opened.status), loads);
+            EXPECT_EQ(opened.status.Why, first.status.Why);
+            EXPECT_EQ(opened.status.Problem.Kind, first.status.Problem.Kind);
+            EXPECT_EQ(opened.status.Problem.Detail, first.status.Problem.Detail);
+            if (!loads)
+                continue;
+            EXPECT_EQ(opened.status.Problem.Kind, loader.LastProblem().Kind);
+            EXPECT_EQ(opened.status.Problem.Detail, loader.LastProblem().Detail);
+            EXPECT_EQ(opened.metadata.App1, loader.m_vApp1);
+            EXPECT_TRUE(opened.metadata.Source == loader.Metadata());
+            EXPECT_TRUE(opened.pixels == testkit::PictureRgb(decoded));
+            EXPECT_TRUE(opened.planes == Planes(reference));
         }
     }
 }
