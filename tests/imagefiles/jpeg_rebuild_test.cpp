@@ -109,6 +109,19 @@ TEST(JpegRebuild, EveryQuality) {
         }
 }
 
+// Arithmetic coding changes the entropy decoding only.
+TEST(JpegRebuild, ArithmeticCodedFiles) {
+    for (const Sampling& sampling : {kSamplings[2], kSamplings[4]}) {
+        for (const bool progressive : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << sampling.name << (progressive ? " progressive" : ""));
+            Layout layout = LayoutOf(sampling, 53, 41);
+            layout.arithmetic = true;
+            ExpectSamePixels(rebuildfix::EncodePicture(layout, 70, progressive));
+        }
+    }
+}
+
 std::vector<std::vector<std::uint16_t>> Tables(int components, std::uint16_t value) {
     return std::vector<std::vector<std::uint16_t>>(static_cast<std::size_t>(components),
                                                    std::vector<std::uint16_t>(64, value));

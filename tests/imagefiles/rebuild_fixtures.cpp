@@ -68,6 +68,7 @@ bool EncodePictureInto(const Layout& layout, int quality, bool progressive, cons
     SetLayout(cinfo, layout);
     if (progressive)
         jpeg_simple_progression(&cinfo);
+    cinfo.arith_code = layout.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&cinfo, TRUE);
     const std::size_t stride = static_cast<std::size_t>(layout.width) * layout.components;
     while (cinfo.next_scanline < cinfo.image_height) {

@@ -18,6 +18,7 @@ struct Layout {
     int height = 16;
     int components = 3;                            // 1 grey, 3 YCbCr
     int sampling[3][2] = {{2, 2}, {1, 1}, {1, 1}}; // across, down
+    bool arithmetic = false;                       // arithmetic coding, not Huffman
 };
 
 // A synthetic picture (gradients, edges and noise, fixed by seed) encoded with

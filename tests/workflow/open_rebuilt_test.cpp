@@ -77,6 +77,9 @@ TEST_F(OpenRebuilt, EveryKindOfFileOpensAsLibjpegDecodesIt) {
     layout.height = 97;
     files.emplace_back("4:2:0", rebuildfix::EncodePicture(layout, 30, false));
     files.emplace_back("4:2:0 progressive", rebuildfix::EncodePicture(layout, 30, true));
+    layout.arithmetic = true;
+    files.emplace_back("4:2:0 arithmetic", rebuildfix::EncodePicture(layout, 30, false));
+    layout.arithmetic = false;
     Bytes cut = rebuildfix::EncodePicture(layout, 80, false);
     cut.resize(cut.size() / 2);
     files.emplace_back("cut short", cut);
