@@ -1,6 +1,6 @@
 // Fuzz target: one file through the batch tool's whole repair as it runs in a worker: the
-// read and the statistics under a budget, the engine's load, a run at small slider
-// positions chosen by the input's last byte, and each of the three writers.
+// read and the statistics under a budget (on one thread or on two), the engine's load, a run at
+// small slider positions chosen by the input's last byte, and each of the three writers.
 #include <unistd.h>
 
 #include <filesystem>
@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.Positions = {static_cast<int>(knob % 8), static_cast<int>(knob / 8 % 8),
                          static_cast<int>(knob / 64 % 2 * 10), static_cast<int>(knob / 128 * 4)};
     request.Seed = knob;
-    request.Threads = 1;
+    // Inputs of odd length open on two threads, where the statistics read hands its block
+    // rows to the picture's rebuild while it decodes them; the others on one.
+    request.Threads = size % 2 == 1 ? 2 : 1;
     // Small pictures keep each run short; the refusal of larger ones is the same code.
     request.Budget.MaxPixels = 128 * 128;
     request.Budget.MaxScans = 100;
