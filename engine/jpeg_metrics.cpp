@@ -32,7 +32,7 @@ struct Grid {
     int height = 0;
     std::vector<BlockTypeEnum> classes;
     std::vector<std::int32_t> counts;
-    std::vector<const std::int16_t (*)[64]> rows; // component 0's block rows while it is read
+    JBLOCKARRAY rows = nullptr; // component 0's block rows while it is read
     // The threads that share the passes after the entropy decoding; none for a small picture
     // or a read on one thread. Here, not in the read's own frame, which libjpeg's errors
     // leave by a jump.
@@ -48,7 +48,7 @@ constexpr int kClassifyRows = 16; // block rows a task
 void ClassifyRows(Grid& grid, const std::uint16_t quantisation[64]) {
     ForEachBand(grid.team.get(), grid.height, kClassifyRows, [&](int begin, int end) {
         for (int r = begin; r < end; ++r) {
-            const std::int16_t(*blocks)[64] = grid.rows[static_cast<std::size_t>(r)];
+            const std::int16_t(*blocks)[64] = grid.rows[r];
             for (int c = 0; c < grid.width; ++c) {
                 const BlockClass result = DJpegMetrics::ClassifyBlock(blocks[c], quantisation);
                 const std::size_t index = static_cast<std::size_t>(r) * grid.width + c;
@@ -71,11 +71,16 @@ const JQUANT_TBL* QuantisationTable(const jpeg_decompress_struct& cinfo) {
     return nullptr;
 }
 
+// The row pointers of the first three components' block arrays (null for those not made).
+void ComponentRows(jpeg_decompress_struct& cinfo, JBLOCKARRAY rows[3]) {
+    for (int c = 0; c < 3; ++c)
+        rows[c] = c < cinfo.num_components ? WholeBlockRows(cinfo, c) : nullptr;
+}
+
 // Hands the block rows decoded so far to the feed.
 void FeedProgress(void* context, jpeg_decompress_struct& cinfo) {
-    JBLOCKARRAY rows[3] = {};
-    for (int c = 0; c < cinfo.num_components && c < 3; ++c)
-        rows[c] = WholeBlockRows(cinfo, c);
+    JBLOCKARRAY rows[3];
+    ComponentRows(cinfo, rows);
     static_cast<rastra::CoefficientFeed*>(context)->Progress(cinfo, rows);
 }
 
@@ -124,17 +129,16 @@ bool DecodeStatistics(std::FILE* stream, Grid& grid, rastra::JpegReadGuard& guar
         feed->Begin(cinfo);
 
     jvirt_barray_ptr* arrays = jpeg_read_coefficients(&cinfo);
-    if (feed != nullptr && arrays != nullptr) {
-        JBLOCKARRAY rows[3] = {};
-        for (int c = 0; c < cinfo.num_components && c < 3; ++c)
-            rows[c] = WholeBlockRows(cinfo, c);
+    // The arrays are whole in memory: their row pointers serve every pass below.
+    JBLOCKARRAY rows[3];
+    ComponentRows(cinfo, rows);
+    if (feed != nullptr && arrays != nullptr)
         feed->Complete(cinfo, rows);
-    }
     const jpeg_component_info& component = cinfo.comp_info[0];
     const long long width = component.width_in_blocks;
     const long long height = component.height_in_blocks;
     const JQUANT_TBL* table = QuantisationTable(cinfo);
-    if (arrays == nullptr || width * height < 1 || table == nullptr) {
+    if (arrays == nullptr || rows[0] == nullptr || width * height < 1 || table == nullptr) {
         Destroy(cinfo, feed);
         return false;
     }
@@ -143,17 +147,12 @@ bool DecodeStatistics(std::FILE* stream, Grid& grid, rastra::JpegReadGuard& guar
     grid.height = static_cast<int>(height);
     grid.classes.resize(static_cast<std::size_t>(width * height));
     grid.counts.resize(static_cast<std::size_t>(width * height));
-    grid.rows.resize(static_cast<std::size_t>(height));
-    // The arrays are whole in memory, so each row's address stays valid after the next one
-    // is asked for.
-    for (int r = 0; r < grid.height; ++r)
-        grid.rows[static_cast<std::size_t>(r)] = cinfo.mem->access_virt_barray(
-            reinterpret_cast<j_common_ptr>(&cinfo), arrays[0], r, 1, FALSE)[0];
+    grid.rows = rows[0];
     const int teamSize = threads > 0 ? threads : AvailableProcessors();
     if (teamSize > 1 && grid.height >= kRowsForThreads)
         grid.team = std::make_unique<ThreadTeam>(teamSize);
     ClassifyRows(grid, table->quantval);
-    grid.rows.clear();
+    grid.rows = nullptr;
 
     if (keep != nullptr)
         keep->Capture(cinfo, arrays, grid.team.get());

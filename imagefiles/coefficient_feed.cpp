@@ -127,11 +127,7 @@ void CoefficientFeed::Fail(std::unique_lock<std::mutex>& lock) {
 
 void CoefficientFeed::Close() {
     std::unique_lock<std::mutex> lock(m_Mutex);
-    m_bClosed = true;
-    if (m_State != State::Completed)
-        m_State = State::Failed;
-    m_Changed.notify_all();
-    m_Changed.wait(lock, [this] { return !m_bReading; });
+    Fail(lock);
 }
 
 bool CoefficientFeed::WaitForLayout() {

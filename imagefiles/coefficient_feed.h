@@ -75,7 +75,6 @@ private:
     std::mutex m_Mutex;
     std::condition_variable m_Changed;
     State m_State = State::Waiting;
-    bool m_bClosed = false;
     bool m_bReading = true; // the rebuild may read rows until it leaves
     bool m_bTables = false;
     bool m_bAsDecoded = false;

@@ -8,6 +8,8 @@
 
 #include <jpeglib.h>
 
+#include "testkit/jpeg_encoding.h"
+
 namespace rebuildfix {
 
 namespace {
@@ -46,38 +48,6 @@ std::uint8_t PatternSample(int x, int y, int channel, unsigned seed) {
         v = 255 - v; // edges
     v += static_cast<int>(h % 61) - 30;
     return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
-}
-
-bool EncodePictureInto(const Layout& layout, int quality, bool progressive, const Bytes& pixels,
-                       unsigned char** out, unsigned long* size) {
-    jpeg_compress_struct cinfo{};
-    ErrorManager errors{};
-    Install(errors, cinfo.err);
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_compress(&cinfo);
-        return false;
-    }
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, out, size);
-    cinfo.image_width = static_cast<JDIMENSION>(layout.width);
-    cinfo.image_height = static_cast<JDIMENSION>(layout.height);
-    cinfo.input_components = layout.components;
-    cinfo.in_color_space = layout.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    SetLayout(cinfo, layout);
-    if (progressive)
-        jpeg_simple_progression(&cinfo);
-    cinfo.arith_code = layout.arithmetic ? TRUE : FALSE;
-    jpeg_start_compress(&cinfo, TRUE);
-    const std::size_t stride = static_cast<std::size_t>(layout.width) * layout.components;
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<unsigned char*>(pixels.data() + cinfo.next_scanline * stride);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return true;
 }
 
 bool EncodeCoefficientsInto(const Layout& layout,
@@ -177,16 +147,26 @@ bool DecodeInto(const Bytes& file, Bytes& pixels, int& width, int& height) {
 } // namespace
 
 Bytes EncodePicture(const Layout& layout, int quality, bool progressive, unsigned seed) {
-    Bytes pixels(static_cast<std::size_t>(layout.width) * layout.height * layout.components);
+    testkit::JpegRecipe recipe;
+    recipe.width = layout.width;
+    recipe.height = layout.height;
+    recipe.components = layout.components;
+    const bool grey = layout.components == 1;
+    recipe.input = grey ? JCS_GRAYSCALE : JCS_RGB;
+    recipe.coded = grey ? JCS_GRAYSCALE : JCS_YCbCr;
+    recipe.quality = quality;
+    for (int c = 0; c < layout.components; ++c)
+        recipe.sampling.push_back({layout.sampling[c][0], layout.sampling[c][1]});
+    recipe.progressive = progressive;
+    recipe.arithmetic = layout.arithmetic;
+    recipe.pixels.resize(static_cast<std::size_t>(layout.width) * layout.height *
+                         layout.components);
     for (int y = 0; y < layout.height; ++y)
         for (int x = 0; x < layout.width; ++x)
             for (int c = 0; c < layout.components; ++c)
-                pixels[(static_cast<std::size_t>(y) * layout.width + x) * layout.components + c] =
-                    PatternSample(x, y, c, seed);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    const bool ok = EncodePictureInto(layout, quality, progressive, pixels, &out, &size);
-    return Take(ok, out, size);
+                recipe.pixels[(static_cast<std::size_t>(y) * layout.width + x) * layout.components +
+                              c] = PatternSample(x, y, c, seed);
+    return testkit::EncodeJpeg(recipe);
 }
 
 Bytes EncodeCoefficients(const Layout& layout,

@@ -51,6 +51,10 @@ bool Encode(const JpegRecipe& recipe, const unsigned char* pixels, unsigned char
         cinfo.comp_info[0].h_samp_factor = recipe.lumaXSampling;
         cinfo.comp_info[0].v_samp_factor = recipe.lumaYSampling;
     }
+    for (std::size_t c = 0; c < recipe.sampling.size() && c < std::size_t{MAX_COMPONENTS}; ++c) {
+        cinfo.comp_info[c].h_samp_factor = recipe.sampling[c][0];
+        cinfo.comp_info[c].v_samp_factor = recipe.sampling[c][1];
+    }
     if (recipe.lumaTable.size() == DCTSIZE2)
         jpeg_add_quant_table(&cinfo, 0, recipe.lumaTable.data(), 100, TRUE);
     if (recipe.luminanceTableInSlot1) {
@@ -62,6 +66,7 @@ bool Encode(const JpegRecipe& recipe, const unsigned char* pixels, unsigned char
     }
     if (recipe.progressive)
         jpeg_simple_progression(&cinfo);
+    cinfo.arith_code = recipe.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&cinfo, TRUE);
     for (const JpegMarker& marker : recipe.markers)
         jpeg_write_marker(&cinfo, marker.code, marker.payload.data(),

@@ -3,6 +3,7 @@
 // tables and their slots and extra marker segments.
 #pragma once
 
+#include <array>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first
 #include <string>
 #include <vector>
@@ -25,15 +26,18 @@ struct JpegRecipe {
     J_COLOR_SPACE input = JCS_RGB;   // layout of `pixels`
     J_COLOR_SPACE coded = JCS_YCbCr; // colour space written to the file
     int quality = 90;
-    bool subsampleChroma = true;        // libjpeg's sampling for the coding (2x2 luma over
-                                        // chroma for YCbCr and YCCK), else all 1x1
-    int lumaXSampling = 0;              // set: the first component's sampling factors across
-    int lumaYSampling = 0;              // and down (1 to 4), every other component's 1
+    bool subsampleChroma = true; // libjpeg's sampling for the coding (2x2 luma over
+                                 // chroma for YCbCr and YCCK), else all 1x1
+    int lumaXSampling = 0;       // set: the first component's sampling factors across
+    int lumaYSampling = 0;       // and down (1 to 4), every other component's 1
+    // Set: every component's sampling factors (across, down), in place of the two above.
+    std::vector<std::array<int, 2>> sampling;
     std::vector<unsigned> lumaTable;    // 64 entries, natural order: table 0 as given (a
                                         // camera's own), the others at `quality`; empty:
                                         // libjpeg's at `quality`
     bool luminanceTableInSlot1 = false; // component 0 uses table 1, slot 0 left empty
     bool progressive = false;           // libjpeg's simple progression
+    bool arithmetic = false;            // arithmetic coding, not Huffman
     std::vector<JpegMarker> markers;    // written in order right after the JFIF header
     Bytes pixels;                       // width x height x components, top line first;
                                         // empty: mid grey

@@ -15,17 +15,6 @@ namespace {
 using workflow::OpenOptions;
 using workflow::Reason;
 
-// The engine's source planes, to compare two loads.
-std::string Planes(const JPEG::DJpegFixer& engine) {
-    std::string bytes;
-    const std::size_t size = static_cast<std::size_t>(engine.PaddedWidth) *
-                             static_cast<std::size_t>(engine.PaddedHeight);
-    for (int p = 0; p < 3; ++p)
-        if (engine.SourcePlane(p) != nullptr)
-            bytes.append(reinterpret_cast<const char*>(engine.SourcePlane(p)), size);
-    return bytes;
-}
-
 class OpenPicture : public WorkflowTest {};
 
 TEST_F(OpenPicture, EveryWayOfOpeningLoadsTheSameEngine) {

@@ -6,11 +6,11 @@
 #include "workflow_fixture.h"
 
 #include <cstdint>
-#include <fstream>
 
 #include "engine/jpeg_fixer.h"
 #include "imagefiles/image_loader.h"
 #include "rebuild_fixtures.h"
+#include "testkit/file_bytes.h"
 #include "testkit/jpeg_encoding.h"
 #include "workflow/open_picture.h"
 
@@ -18,16 +18,6 @@ namespace wftest {
 namespace {
 
 using rebuildfix::Bytes;
-
-std::string Planes(const JPEG::DJpegFixer& engine) {
-    std::string bytes;
-    const std::size_t size = static_cast<std::size_t>(engine.PaddedWidth) *
-                             static_cast<std::size_t>(engine.PaddedHeight);
-    for (int p = 0; p < 3; ++p)
-        if (engine.SourcePlane(p) != nullptr)
-            bytes.append(reinterpret_cast<const char*>(engine.SourcePlane(p)), size);
-    return bytes;
-}
 
 struct Opened {
     workflow::Status status;
@@ -49,12 +39,6 @@ Opened Open(const fs::path& file, int threads) {
         opened.pixels = testkit::PictureRgb(picture);
     opened.planes = Planes(engine);
     return opened;
-}
-
-void Write(const fs::path& file, const Bytes& bytes) {
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
 }
 
 class OpenRebuilt : public WorkflowTest {};
@@ -114,7 +98,7 @@ TEST_F(OpenRebuilt, EveryKindOfFileOpensAsLibjpegDecodesIt) {
         SCOPED_TRACE(name);
         ASSERT_FALSE(bytes.empty());
         const fs::path file = m_Dir / "f.jpg";
-        Write(file, bytes);
+        testkit::WriteFile(file.string(), bytes);
         // libjpeg's decode, and the engine loaded with it.
         rastra::SimpleImageLoader loader;
         rastra::GDIImage decoded;

@@ -25,6 +25,16 @@ std::string ReadBytes(const fs::path& file) {
     return testkit::ReadFileString(file.string());
 }
 
+std::string Planes(const JPEG::DJpegFixer& engine) {
+    std::string bytes;
+    const std::size_t size = static_cast<std::size_t>(engine.PaddedWidth) *
+                             static_cast<std::size_t>(engine.PaddedHeight);
+    for (int p = 0; p < 3; ++p)
+        if (engine.SourcePlane(p) != nullptr)
+            bytes.append(reinterpret_cast<const char*>(engine.SourcePlane(p)), size);
+    return bytes;
+}
+
 Picture PlainRepair(const fs::path& jpeg, const workflow::SliderPositions& p, std::uint32_t seed) {
     rastra::SimpleImageLoader loader;
     rastra::GDIImage source;

@@ -14,6 +14,10 @@
 #include "testkit/temp_folder.h"
 #include "workflow/positions.h"
 
+namespace JPEG {
+class DJpegFixer;
+}
+
 namespace wftest {
 
 namespace fs = std::filesystem;
@@ -25,6 +29,8 @@ Picture Pattern(int width, int height, int format = rastra::ifBGR,
 
 using testkit::SamePixels;
 std::string ReadBytes(const fs::path& file);
+// The engine's source planes end to end, to compare two loads.
+std::string Planes(const JPEG::DJpegFixer& engine);
 
 // The repair written out step by step, as the desktop program did it before the workflow:
 // read, working layout, engine, parameters, run, render into a copy of the source.
